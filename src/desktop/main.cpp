@@ -1,0 +1,564 @@
+#include "desktop/main.h"
+
+#include "desktop/note.h"
+#include "platform/application.h"
+#include "platform/autorun.h"
+#include "platform/clock.h"
+#include "platform/textfile.h"
+#include "platform/window.h"
+#include "ui_main.h"
+
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTextEdit>
+#include <QTimer>
+
+TFormMain *FormMain = nullptr;
+
+namespace {
+const char *const NoteFolder = "note/";
+} // namespace
+
+TFormMain::TFormMain(QWidget *parent) : QWidget(parent), ui(new Ui::TFormMain)
+{
+    FormMain = this;
+    ui->setupUi(this);
+    platform::makeToolWindow(this);
+    setGeometry(737, 127, 198, 51);
+
+    buildTrayMenu();
+    ColorDialog = new QColorDialog(this);
+    FontDialog = new QFontDialog(this);
+    QFont dialogFont(QStringLiteral("宋体"));
+    dialogFont.setPixelSize(12);
+    FontDialog->setCurrentFont(dialogFont);
+    Timer = new QTimer(this);
+    Timer->setInterval(1);
+    connect(Timer, &QTimer::timeout, this, [this] { runHandler([this] { TimerTimer(); }); });
+    Timer->start();
+
+    runHandler([this] { FormCreate(); });
+}
+
+TFormMain::~TFormMain()
+{
+    for (int n = 1; n <= MaxNotes; ++n)
+        if (NoteUsed[size_t(n)])
+            delete Notes[size_t(n)];
+    delete ui;
+    if (FormMain == this)
+        FormMain = nullptr;
+}
+
+void TFormMain::buildTrayMenu()
+{
+    TrayMenu = m_trayMenu.build(this, {
+        {"emnuNewNote", QStringLiteral("创建新便条(&C)"), nullptr, true, true, false, "newnote"},
+        {"emnuUndeleteLastNote", QStringLiteral("撤销删除上一便条(&U)"), nullptr, true, false, false, "undelete"},
+        {"menuShowNotes", QStringLiteral("显示便条"), nullptr, true, false, false, "shownotes"},
+        {"menuShowAllNotes", QStringLiteral("全部便条(&N)"), "menuShowNotes"},
+        {"N5", QStringLiteral("-"), "menuShowNotes"},
+        {"BringdesktopnotestofrontAltShiftD1", QStringLiteral("设置桌面便条到前面(&F)"), "menuShowNotes"},
+        {"ParkdesktopnotesAltShiftP1", QStringLiteral("停放桌面便逃"), "menuShowNotes", false},
+        {"menuAlarmednote", QStringLiteral("闹铃便条"), "menuShowNotes"},
+        {"menuAllHiddenNotes", QStringLiteral("全部隐藏的便条"), "menuShowNotes"},
+        {"menuHidenotes", QStringLiteral("隐藏便条"), nullptr, true, false, false, "hidenotes"},
+        {"menuHideAllNotes", QStringLiteral("隐藏全部便条 - Alt+Shift+H"), "menuHidenotes", true, false},
+        {"menuHideAlarmedNotes", QStringLiteral("隐藏闹铃便条(&M)"), "menuHidenotes", true, false},
+        {"menuArrangeVisibleNotes", QStringLiteral("排列可见便条"), nullptr, true, false, false, "arrange"},
+        {"Cascade1", QStringLiteral("层叠(&C)"), "menuArrangeVisibleNotes"},
+        {"ile1", QStringLiteral("平铺(&T)"), "menuArrangeVisibleNotes"},
+        {"menuFindNote", QStringLiteral("查找便条(&F)..."), nullptr, false, false, false, "find"},
+        {"N2", QStringLiteral("-"), nullptr},
+        {"MenuGeneralSettings", QStringLiteral("常规设置(&G)..."), nullptr, true, true, false, "settings"},
+        {"MenuBackupRestore", QStringLiteral("备份/恢复"), nullptr, false, true, false, "backup"},
+        {"N3", QStringLiteral("-"), nullptr},
+        {"menuHelp", QStringLiteral("帮助(&H)"), nullptr, true, true, false, "help"},
+        {"menuTellFriend", QStringLiteral("告诉好友(&T)"), nullptr, true, true, false, "tellfriend"},
+        {"menuAutoRun", QStringLiteral("随 Windows 一起启动"), nullptr, true, true, true},
+        {"menuAbout", QStringLiteral("关于 Pinlet Notes(&A)"), nullptr, true, true, false, "about"},
+        {"N4", QStringLiteral("-"), nullptr},
+        {"menuStopPlaying", QStringLiteral("停止再次播放"), nullptr, false, true, false, "stopplaying"},
+        {"menuExit", QStringLiteral("退出 Pinlet Notes(&X)"), nullptr, true, true, false, "exit"},
+    });
+    TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
+#define PINLET_ITEM(name) name = m_trayMenu.item(#name)
+    PINLET_ITEM(emnuNewNote);
+    PINLET_ITEM(emnuUndeleteLastNote);
+    PINLET_ITEM(menuShowNotes);
+    PINLET_ITEM(menuShowAllNotes);
+    PINLET_ITEM(N5);
+    PINLET_ITEM(BringdesktopnotestofrontAltShiftD1);
+    PINLET_ITEM(ParkdesktopnotesAltShiftP1);
+    PINLET_ITEM(menuAlarmednote);
+    PINLET_ITEM(menuAllHiddenNotes);
+    PINLET_ITEM(menuHidenotes);
+    PINLET_ITEM(menuHideAllNotes);
+    PINLET_ITEM(menuHideAlarmedNotes);
+    PINLET_ITEM(menuArrangeVisibleNotes);
+    PINLET_ITEM(Cascade1);
+    PINLET_ITEM(ile1);
+    PINLET_ITEM(menuFindNote);
+    PINLET_ITEM(N2);
+    PINLET_ITEM(MenuGeneralSettings);
+    PINLET_ITEM(MenuBackupRestore);
+    PINLET_ITEM(N3);
+    PINLET_ITEM(menuHelp);
+    PINLET_ITEM(menuTellFriend);
+    PINLET_ITEM(menuAutoRun);
+    PINLET_ITEM(menuAbout);
+    PINLET_ITEM(N4);
+    PINLET_ITEM(menuStopPlaying);
+    PINLET_ITEM(menuExit);
+#undef PINLET_ITEM
+
+    onClick(emnuNewNote, [this] { emnuNewNoteClick(); });
+    onClick(menuShowAllNotes, [this] { menuShowAllNotesClick(); });
+    onClick(menuHideAllNotes, [this] { menuHideAllNotesClick(); });
+    onClick(menuAllHiddenNotes, [this] { menuAllHiddenNotesClick(); });
+    onClick(BringdesktopnotestofrontAltShiftD1, [this] { BringdesktopnotestofrontAltShiftD1Click(); });
+    onClick(ParkdesktopnotesAltShiftP1, [this] { ParkdesktopnotesAltShiftP1Click(); });
+    onClick(menuAlarmednote, [this] { menuAlarmednoteClick(); });
+    onClick(menuHideAlarmedNotes, [this] { menuHideAlarmedNotesClick(); });
+    onClick(Cascade1, [this] { Cascade1Click(); });
+    onClick(ile1, [this] { ile1Click(); });
+    onClick(menuExit, [this] { menuExitClick(); });
+}
+
+// ---- Start-up and shutdown ----
+
+void TFormMain::FormCreate()
+{
+    LastSaveMinute = 100;
+    // The window is a tool window without a taskbar entry (set up in the constructor).
+    bool opened = false;
+    const QString autoRunValue = autorun::readValue(&opened);
+    menuAutoRun->setChecked(opened && !autoRunValue.isEmpty());
+    AppPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    NoteUsed.fill(false);
+    m_reserved.fill(false);
+    NextLeft = 10;
+    NextTop = 20;
+    StepLeft = 70;
+    StepTop = 70;
+    ColorIndex = 1;
+    const TColor colors[4][2] = {
+        {0x005AB353, 0x00C8EDC5}, {0x0056EFEF, 0x00B1F8F8}, {0x00FF56FF, 0x00F8B1F8}, {0x00BBBB56, 0x00F8F8B1}};
+    std::copy(&colors[0][0], &colors[0][0] + 8, &NoteColors[0][0]);
+    LoadSettings();
+    LoadAllNotes();
+}
+
+void TFormMain::menuExitClick()
+{
+    SaveAllNotes();
+    close();
+}
+
+void TFormMain::FormClose()
+{
+    SaveAllNotes();
+    SaveSettings();
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    try {
+        FormClose();
+    } catch (const std::exception &e) {
+        // The program keeps running with its notes; nothing is lost.
+        event->ignore();
+        Application::showException(e);
+        return;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TFormMain::activateFromSecondCopy()
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TFormMain::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        runHandler([this] { FormDblClick(); });
+}
+
+void TFormMain::contextMenuEvent(QContextMenuEvent *event)
+{
+    popupMenu(TrayMenu, event->globalPos(), PopupAlignment::Right);
+}
+
+// ---- Note files ----
+
+TFormNote *TFormMain::createNote(int n)
+{
+    auto *note = new TFormNote();
+    platform::makeToolWindow(note);
+    Notes[size_t(n)] = note;
+    NoteUsed[size_t(n)] = true;
+    note->NoteNumber = n;
+    return note;
+}
+
+void TFormMain::SaveAllNotes()
+{
+    forEachNote([](int, TFormNote *note) { note->menuSaveNoteClick(); });
+}
+
+void TFormMain::LoadAllNotes()
+{
+    const QString folder = AppPath + QLatin1String(NoteFolder);
+    if (QFileInfo::exists(folder + QStringLiteral("delete.txt")))
+        emnuUndeleteLastNote->setEnabled(true);
+    for (int n = 1; n <= MaxNotes; ++n) {
+        const QString path = folder + QStringLiteral("%1.txt").arg(n);
+        if (!QFileInfo::exists(path))
+            continue;
+        TFormNote *note = createNote(n);
+        try {
+            const bool shown = notefile::read(path, *note, folder + QStringLiteral("%1.wav").arg(n));
+            if (shown) {
+                note->showNote();
+                note->FormResize();
+            }
+            note->UpdateNoteMenu();
+            UpdateMenu();
+            note->UpdateNoteLayout();
+        } catch (const std::exception &e) {
+            // A damaged file keeps its slot, untouched: its half-read window is never shown or
+            // saved, so the file stays as it is, and the files after it still load.
+            note->hide();
+            m_reserved[size_t(n)] = true;
+            Application::showException(e);
+        }
+    }
+}
+
+// ---- Settings ----
+
+void TFormMain::LoadSettings()
+{
+    const QString path = AppPath + QStringLiteral("settings.ini");
+    if (!QFileInfo::exists(path)) {
+        AutoSaveMin = 5;
+        DateStyle = 1;
+        ConfirmDel = true;
+        ShareAccount = true;
+        KeepDailyBackup = true;
+        SaveDailyBackup = 1;
+        NewMenuStyle = true;
+        AlarmSoundMode = 2;
+        SoundFile = AppPath + QStringLiteral("sounds/Cuckoo.wav");
+        RepeatSound = 6;
+        return;
+    }
+    try {
+        textfile::LineReader in(textfile::readLines(path));
+        in.readLine();
+        AutoSaveMin = in.readInt();
+        DateStyle = in.readInt();
+        ConfirmDel = in.readBool();
+        ShareAccount = in.readBool();
+        KeepDailyBackup = in.readBool();
+        SaveDailyBackup = in.readInt();
+        NewMenuStyle = in.readBool();
+        in.readLine();
+        AlarmSoundMode = in.readInt();
+        SoundFile = in.readLine();
+        RepeatSound = in.readInt();
+        NextLeft = in.readInt();
+        NextTop = in.readInt();
+        ColorIndex = in.readInt();
+    } catch (const Exception &) {
+        // A damaged or unreadable file: what was read so far stands, the rest keeps its values.
+    }
+}
+
+void TFormMain::SaveSettings()
+{
+    textfile::Writer out(AppPath + QStringLiteral("settings.ini"));
+    out.writeLine(QStringLiteral("Note Table"));
+    out.writeLine(AutoSaveMin);
+    out.writeLine(DateStyle);
+    out.writeLine(ConfirmDel);
+    out.writeLine(ShareAccount);
+    out.writeLine(KeepDailyBackup);
+    out.writeLine(SaveDailyBackup);
+    out.writeLine(NewMenuStyle);
+    out.writeLine(QStringLiteral("Alarm Table"));
+    out.writeLine(AlarmSoundMode);
+    out.writeLine(SoundFile);
+    out.writeLine(RepeatSound);
+    out.writeLine(NextLeft);
+    out.writeLine(NextTop);
+    out.writeLine(ColorIndex);
+    out.commit();
+}
+
+// ---- The collection ----
+
+int TFormMain::FindFreeSlot()
+{
+    NoteUsed[MaxNotes + 1] = false;
+    int n = 1;
+    while (n <= MaxNotes && NoteUsed[size_t(n)])
+        ++n;
+    return n;
+}
+
+void TFormMain::emnuNewNoteClick() { FormDblClick(); }
+
+void TFormMain::FormDblClick()
+{
+    const int n = FindFreeSlot();
+    if (n > MaxNotes) {
+        Application::messageBox(QStringLiteral("便条已达 100 个, 不能再创建新便条。"), Application::Title,
+                                QMessageBox::Information);
+        return;
+    }
+    TFormNote *note = createNote(n);
+    // An index outside 1..4 (only an edited settings file holds one) counts as 1.
+    if (ColorIndex < 1 || ColorIndex > 4)
+        ColorIndex = 1;
+    note->PCaption->setColor(NoteColors[ColorIndex - 1][0]);
+    note->PMemo->setColor(NoteColors[ColorIndex - 1][1]);
+    if (++ColorIndex > 4)
+        ColorIndex = 1;
+    note->NoteCaption->setBackground(note->PCaption->color());
+    note->NoteDate = Date();
+    note->CaptionText.clear();
+    GetCaptionText(note);
+    note->resize(200, 180);
+    note->FormResize();
+    note->EditCaption->clear();
+    NotePosition(note);
+    note->showNote();
+    note->focusNote();
+}
+
+void TFormMain::NotePosition(TFormNote *note)
+{
+    const auto p = collection::notePosition(NextLeft, NextTop, StepLeft, StepTop, note->size(), platform::screenSize());
+    note->move(p.left, p.top);
+    NextLeft = p.nextLeft;
+    NextTop = p.nextTop;
+}
+
+void TFormMain::GetCaptionText(TFormNote *note)
+{
+    const QString format = DateStyle == 1 ? QStringLiteral("mmm dd, yyyy") : QStringLiteral("dddd, mmm dd, yyyy");
+    QString text = FormatDateTime(format, note->NoteDate);
+    if (!note->CaptionText.isEmpty())
+        text += QStringLiteral(" - ") + note->CaptionText;
+    note->NoteCaption->setText(text);
+}
+
+void TFormMain::UpdateMenu()
+{
+    const bool undelete = QFileInfo::exists(AppPath + QLatin1String(NoteFolder) + QStringLiteral("delete.txt"));
+    bool any = false, anyVisible = false, anyHidden = false, visibleAlarm = false, hiddenAlarm = false;
+    forEachNote([&](int, TFormNote *note) {
+        any = true;
+        if (note->isVisible()) {
+            anyVisible = true;
+            visibleAlarm = visibleAlarm || note->AlarmOn;
+        } else {
+            anyHidden = true;
+            hiddenAlarm = hiddenAlarm || note->AlarmOn;
+        }
+    });
+    emnuUndeleteLastNote->setEnabled(undelete);
+    menuShowNotes->setEnabled(anyHidden);
+    menuShowAllNotes->setEnabled(anyHidden);
+    menuAlarmednote->setEnabled(hiddenAlarm);
+    menuAllHiddenNotes->setEnabled(anyHidden);
+    menuHidenotes->setEnabled(anyVisible);
+    menuHideAllNotes->setEnabled(anyVisible);
+    menuHideAlarmedNotes->setEnabled(visibleAlarm);
+    menuArrangeVisibleNotes->setEnabled(anyVisible);
+    menuFindNote->setEnabled(any);
+}
+
+void TFormMain::menuShowAllNotesClick()
+{
+    forEachNote([](int, TFormNote *note) {
+        note->showNote();
+        note->focusNote();
+    });
+    UpdateMenu();
+}
+
+void TFormMain::menuHideAllNotesClick()
+{
+    forEachNote([](int, TFormNote *note) { note->hide(); });
+    UpdateMenu();
+}
+
+void TFormMain::menuAllHiddenNotesClick()
+{
+    forEachNote([](int, TFormNote *note) {
+        if (!note->isVisible())
+            note->showNote();
+    });
+    UpdateMenu();
+}
+
+void TFormMain::BringdesktopnotestofrontAltShiftD1Click()
+{
+    forEachNote([](int, TFormNote *note) {
+        if (note->isVisible())
+            note->focusNote();
+    });
+    UpdateMenu();
+}
+
+void TFormMain::menuAlarmednoteClick()
+{
+    forEachNote([](int, TFormNote *note) {
+        if (note->AlarmOn)
+            note->showNote();
+    });
+    UpdateMenu();
+}
+
+void TFormMain::menuHideAlarmedNotesClick()
+{
+    forEachNote([](int, TFormNote *note) {
+        if (note->isVisible() && note->AlarmOn)
+            note->hide();
+    });
+    UpdateMenu();
+}
+
+void TFormMain::ParkdesktopnotesAltShiftP1Click() { UpdateMenu(); }
+
+void TFormMain::Cascade1Click()
+{
+    std::array<bool, MaxNotes + 2> visible{};
+    QList<TFormNote *> placed;
+    forEachNote([&](int n, TFormNote *note) {
+        visible[size_t(n)] = note->isVisible();
+        if (visible[size_t(n)])
+            placed.append(note);
+    });
+    const QList<QPoint> points = collection::cascade(visible, platform::screenSize());
+    for (int i = 0; i < placed.size(); ++i)
+        placed[i]->setGeometry(points[i].x(), points[i].y(), 200, 180);
+}
+
+void TFormMain::ile1Click()
+{
+    QList<TFormNote *> visible;
+    forEachNote([&](int, TFormNote *note) {
+        if (note->isVisible())
+            visible.append(note);
+    });
+    const QList<QRect> cells = collection::tile(int(visible.size()), platform::screenSize());
+    for (int i = 0; i < visible.size(); ++i)
+        visible[i]->setGeometry(cells[i]);
+}
+
+// ---- The main timer ----
+
+void TFormMain::TimerTimer()
+{
+    // Nothing happens until start-up has ended.
+    if (!StartupEnded)
+        return;
+    const TDateTime now = Now();
+    int h, m, s, ms;
+    DecodeTime(now, h, m, s, ms);
+
+    const auto firstTick = [this] {
+        if (Timer->interval() == 1) {
+            Timer->setInterval(200);
+            hide();
+        }
+    };
+    if (m != LastSaveMinute && !m_saveErrorShowing) {
+        try {
+            SaveAllNotes();
+        } catch (const std::exception &e) {
+            // One box for a failed save: the next try comes at the next change of minute, and the
+            // ticks that run while the box is open do not save.
+            LastSaveMinute = quint16(m);
+            firstTick();
+            m_saveErrorShowing = true;
+            Application::showException(e);
+            m_saveErrorShowing = false;
+            return;
+        }
+        LastSaveMinute = quint16(m);
+    }
+    firstTick();
+}
+
+// ---- Arithmetic of the collection commands ----
+
+namespace collection {
+
+Placement notePosition(int nextLeft, int nextTop, int stepLeft, int stepTop, QSize note, QSize screen)
+{
+    Placement p{nextLeft, nextTop, nextLeft + stepLeft, nextTop + stepTop};
+    if (p.nextLeft + note.width() > screen.width())
+        p.nextLeft = p.nextLeft + note.width() - screen.width();
+    if (p.nextTop + note.height() > screen.height())
+        p.nextTop = p.nextTop + note.height() - screen.height();
+    return p;
+}
+
+QList<QPoint> cascade(const std::array<bool, TFormMain::MaxNotes + 2> &visible, QSize screen)
+{
+    QList<QPoint> points;
+    int x = 10, y = 20;
+    for (int n = 1; n <= TFormMain::MaxNotes; ++n) {
+        if (x + 200 > screen.width())
+            x = x + 200 - screen.width();
+        if (y + 180 > screen.height())
+            y = y + 180 - screen.height();
+        if (visible[size_t(n)]) {
+            points.append(QPoint(x, y));
+            x += 25;
+            y += 25;
+        }
+    }
+    return points;
+}
+
+QSize tileGrid(int count)
+{
+    for (int k = 1;; ++k) {
+        if (count <= k * k)
+            return QSize(k, k);
+        if (count <= k * (k + 1))
+            return QSize(k, k + 1);
+    }
+}
+
+QList<QRect> tile(int count, QSize screen)
+{
+    QList<QRect> cells;
+    if (count <= 0)
+        return cells;
+    const QSize grid = tileGrid(count);
+    const int cellWidth = (screen.width() - 15) / grid.width();
+    const int cellHeight = (screen.height() - 45) / grid.height();
+    for (int row = 1; row <= grid.height(); ++row)
+        for (int column = 1; column <= grid.width(); ++column)
+            if (cells.size() < count)
+                cells.append(QRect((column - 1) * cellWidth + 15, (row - 1) * cellHeight + 15, cellWidth, cellHeight));
+    return cells;
+}
+
+} // namespace collection

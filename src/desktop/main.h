@@ -1,0 +1,146 @@
+#pragma once
+// The hidden main window: tray menu, the collection of up to 100 notes, the settings, the main timer.
+#include "platform/controls.h"
+#include "platform/datetime.h"
+#include "platform/menus.h"
+
+#include <QWidget>
+#include <array>
+
+class QColorDialog;
+class QFontDialog;
+class QTimer;
+class TFormNote;
+class TSysTray;
+
+namespace Ui {
+class TFormMain;
+}
+
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int MaxNotes = 100;
+
+    explicit TFormMain(QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // Components.
+    QMenu *TrayMenu;
+    QAction *emnuNewNote, *emnuUndeleteLastNote, *menuShowNotes, *menuShowAllNotes, *N5,
+        *BringdesktopnotestofrontAltShiftD1, *ParkdesktopnotesAltShiftP1, *menuAlarmednote, *menuAllHiddenNotes,
+        *menuHidenotes, *menuHideAllNotes, *menuHideAlarmedNotes, *menuArrangeVisibleNotes, *Cascade1, *ile1,
+        *menuFindNote, *N2, *MenuGeneralSettings, *MenuBackupRestore, *N3, *menuHelp, *menuTellFriend, *menuAutoRun,
+        *menuAbout, *N4, *menuStopPlaying, *menuExit;
+    QColorDialog *ColorDialog;
+    QFontDialog *FontDialog;
+    QTimer *Timer;
+    TSysTray *SysTray = nullptr;
+
+    // Fields.
+    quint16 LastSaveMinute = 100;
+    QString AppPath;
+    std::array<TFormNote *, MaxNotes + 1> Notes{}; // 1..100
+    std::array<bool, MaxNotes + 2> NoteUsed{};     // 1..101; 101 is the free-slot search's sentinel
+    int NextLeft = 0;
+    int NextTop = 0;
+    int StepLeft = 0;
+    int StepTop = 0;
+    TColor NoteColors[4][2] = {};
+    int ColorIndex = 0;
+    int CurrentNote = 0;
+    int AutoSaveMin = 0;
+    int DateStyle = 0;
+    bool IncludeTime = false;
+    bool ConfirmDel = false;
+    bool ShareAccount = false;
+    bool KeepDailyBackup = false;
+    int SaveDailyBackup = 0;
+    bool NewMenuStyle = false;
+    int AlarmSoundMode = 0;
+    QString SoundFile;
+    int RepeatSound = 0;
+
+    // Set by the program block once the three long-lived windows exist; the timer's work waits for it.
+    bool StartupEnded = false;
+
+    // Start-up and shutdown.
+    void FormCreate();
+    void menuExitClick();
+
+    // Notes and their files.
+    void LoadAllNotes();
+    void SaveAllNotes();
+    void LoadSettings();
+    void SaveSettings();
+
+    // The collection.
+    int FindFreeSlot();
+    void FormDblClick();
+    void emnuNewNoteClick();
+    void NotePosition(TFormNote *note);
+    void GetCaptionText(TFormNote *note);
+    void UpdateMenu();
+    void menuShowAllNotesClick();
+    void menuHideAllNotesClick();
+    void menuAllHiddenNotesClick();
+    void BringdesktopnotestofrontAltShiftD1Click();
+    void menuAlarmednoteClick();
+    void menuHideAlarmedNotesClick();
+    void Cascade1Click();
+    void ile1Click();
+    void ParkdesktopnotesAltShiftP1Click();
+
+    // The main timer's tick.
+    void TimerTimer();
+
+    // Slots whose note file failed to load at start-up: reserved, never written, shown or counted.
+    bool slotReserved(int n) const { return m_reserved[size_t(n)]; }
+    // Used slots in increasing order, the reserved ones left out.
+    template <typename F> void forEachNote(F &&f)
+    {
+        for (int n = 1; n <= MaxNotes; ++n)
+            if (NoteUsed[size_t(n)] && !m_reserved[size_t(n)])
+                f(n, Notes[size_t(n)]);
+    }
+
+    // Brings the program forward when a second copy starts.
+    void activateFromSecondCopy();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void buildTrayMenu();
+    void FormClose();
+    // Creates a note window and registers it in slot n.
+    TFormNote *createNote(int n);
+
+    Ui::TFormMain *ui;
+    MenuTable m_trayMenu;
+    std::array<bool, MaxNotes + 2> m_reserved{};
+    bool m_saveErrorShowing = false;
+};
+
+extern TFormMain *FormMain;
+
+// Pure arithmetic of the collection commands, kept apart so it can be checked without windows.
+namespace collection {
+
+struct Placement {
+    int left, top, nextLeft, nextTop;
+};
+// Where a new note of the given size goes, and the next position after it.
+Placement notePosition(int nextLeft, int nextTop, int stepLeft, int stepTop, QSize note, QSize screen);
+
+// Positions of the cascade for the visible slots (in slot order); `visible[n]` for n in 1..100.
+QList<QPoint> cascade(const std::array<bool, TFormMain::MaxNotes + 2> &visible, QSize screen);
+
+// Columns and rows of the tile grid for c notes.
+QSize tileGrid(int count);
+// Bounds of the tile cells for c notes, in fill order.
+QList<QRect> tile(int count, QSize screen);
+
+} // namespace collection

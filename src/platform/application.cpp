@@ -1,0 +1,76 @@
+#include "platform/application.h"
+
+#include <QMessageBox>
+
+QString Application::Title = QStringLiteral("Pinlet Notes");
+
+namespace {
+std::function<void(const QString &)> &errorHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setQuitOnLastWindowClosed(false);
+    setApplicationDisplayName(Title);
+}
+
+QString Application::errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void Application::showException(const std::exception &e)
+{
+    if (auto *own = dynamic_cast<const Exception *>(&e))
+        showError(own->message());
+    else
+        showError(QString::fromLocal8Bit(e.what()));
+}
+
+void Application::showError(const QString &message)
+{
+    const QString text = errorBoxText(message);
+    if (errorHook()) {
+        errorHook()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+void Application::setErrorBoxHook(std::function<void(const QString &)> hook) { errorHook() = std::move(hook); }
+
+namespace {
+Application::MessageBoxHook &messageHook()
+{
+    static Application::MessageBoxHook hook;
+    return hook;
+}
+} // namespace
+
+QMessageBox::StandardButton Application::messageBox(const QString &text, const QString &caption,
+                                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+{
+    if (messageHook())
+        return messageHook()(text, caption, icon);
+    QMessageBox box(icon, caption, text, buttons);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void Application::setMessageBoxHook(MessageBoxHook hook) { messageHook() = std::move(hook); }
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        showException(e);
+        return true;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The application object: the program's title and its error box. An exception that leaves an event
+// handler is shown in a modal error box captioned with the title, and the program goes on.
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <functional>
+
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+
+    static QString Title;
+
+    // Shows the error box for an exception (or, in tests, hands its text to the hook).
+    static void showException(const std::exception &e);
+    static void showError(const QString &message);
+    // The text of the box: a full stop is appended when the message's last character sorts after ".".
+    static QString errorBoxText(const QString &message);
+    // Tests replace the modal box; an empty function restores it.
+    static void setErrorBoxHook(std::function<void(const QString &)> hook);
+
+    // The program's own modal message box, captioned as given; returns the button pressed.
+    // Tests replace it with a hook that answers at once.
+    static QMessageBox::StandardButton messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
+                                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    using MessageBoxHook = std::function<QMessageBox::StandardButton(const QString &text, const QString &caption,
+                                                                     QMessageBox::Icon icon)>;
+    static void setMessageBoxHook(MessageBoxHook hook);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Runs an event handler: an exception that leaves it is shown in the error box.
+template <typename F> void runHandler(F &&handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        Application::showException(e);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The program's one source of the current time and of the primary screen's size, both of which
+// tests can replace.
+#include <QDateTime>
+#include <QSize>
+#include <functional>
+
+namespace platform {
+
+QDateTime currentDateTime();
+void setClock(std::function<QDateTime()> clock); // an empty function restores the system clock
+
+QSize screenSize();
+void setScreenSize(const QSize &size); // an invalid size restores the real screen
+
+} // namespace platform

@@ -1,0 +1,93 @@
+#include "platform/controls.h"
+
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPalette>
+
+QColor colorFromTColor(TColor color)
+{
+    if (color < 0) {
+        // System colours: the low byte names the element; only the ones the program uses are mapped.
+        const QPalette palette = QApplication::palette();
+        switch (color & 0xFF) {
+        case 5: // clWindow
+            return palette.color(QPalette::Base);
+        case 8: // clWindowText
+            return palette.color(QPalette::Text);
+        default: // clBtnFace and the rest
+            return palette.color(QPalette::Button);
+        }
+    }
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+TPanel::TPanel(QWidget *parent) : QFrame(parent)
+{
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TPanel::setColor(TColor color)
+{
+    m_color = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colorFromTColor(color));
+    setPalette(p);
+}
+
+void TPanel::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedInside = event->button() == Qt::LeftButton;
+    const QPoint pos = event->position().toPoint();
+    emit mouseDown(event->button(), pos.x(), pos.y());
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    emit mouseMove(pos.x(), pos.y());
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const bool click = m_pressedInside && event->button() == Qt::LeftButton && rect().contains(pos);
+    m_pressedInside = false;
+    emit mouseUp(event->button(), pos.x(), pos.y());
+    if (click)
+        emit clicked();
+}
+
+TLabel::TLabel(QWidget *parent) : QLabel(parent) {}
+
+void TLabel::setBackground(TColor color)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colorFromTColor(color));
+    setPalette(p);
+}
+
+void TLabel::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedInside = event->button() == Qt::LeftButton;
+    const QPoint pos = event->position().toPoint();
+    emit mouseDown(event->button(), pos.x(), pos.y());
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressedInside && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressedInside = false;
+    if (click)
+        emit clicked();
+}
+
+void TLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The program's exception family. Each carries the message the user sees in the error box.
+#include <QString>
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    QString m_message;
+    std::string m_utf8;
+};
+
+// File input/output failed.
+class EInOutError : public Exception {
+public:
+    EInOutError(QString message, int errorCode = 0) : Exception(std::move(message)), ErrorCode(errorCode) {}
+    int ErrorCode;
+};
+
+// A string did not convert to a number, or numbers formed no valid date or time.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A multimedia player could not open, play or record.
+class EMCIDeviceError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The filter graph refused a command.
+class EDirectShowException : public Exception {
+public:
+    EDirectShowException(QString message, int errorCode = 0) : Exception(std::move(message)), ErrorCode(errorCode) {}
+    int ErrorCode;
+};
+
+// A window operation was refused (for instance focusing a hidden window).
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
