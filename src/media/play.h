@@ -15,6 +15,11 @@ public:
     bool Resized = false;
     bool LoopPlay = false;
 
+    // The one way to start a playback: stops what plays, then renders and plays the file.
+    void StartPlayback(const QString &fileName, bool loop, bool show);
+    // Stops the filter graph (the first step of StartPlayback).
+    void stopGraph();
+
 private:
     Ui::TFormPlay *ui;
 };
