@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/autorun.h"
 #include "platform/clock.h"
+#include "platform/programfolder.h"
 #include "platform/textfile.h"
 #include "platform/window.h"
 #include "ui_main.h"
@@ -139,7 +140,7 @@ void TFormMain::FormCreate()
     bool opened = false;
     const QString autoRunValue = autorun::readValue(&opened);
     menuAutoRun->setChecked(opened && !autoRunValue.isEmpty());
-    AppPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    AppPath = platform::programFolder();
     NoteUsed.fill(false);
     m_reserved.fill(false);
     NextLeft = 10;
