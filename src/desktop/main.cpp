@@ -1,6 +1,7 @@
 #include "desktop/main.h"
 
 #include "desktop/note.h"
+#include "media/play.h"
 #include "platform/application.h"
 #include "platform/autorun.h"
 #include "platform/clock.h"
@@ -128,6 +129,7 @@ void TFormMain::buildTrayMenu()
     onClick(menuHideAlarmedNotes, [this] { menuHideAlarmedNotesClick(); });
     onClick(Cascade1, [this] { Cascade1Click(); });
     onClick(ile1, [this] { ile1Click(); });
+    onClick(menuStopPlaying, [this] { menuStopPlayingClick(); });
     onClick(menuExit, [this] { menuExitClick(); });
 }
 
@@ -503,6 +505,45 @@ void TFormMain::TimerTimer()
         LastSaveMinute = quint16(m);
     }
     firstTick();
+
+    const int today = DateOf(now);
+    forEachNote([&](int, TFormNote *note) {
+        if (alarmDue(note->AlarmOn, note->AlarmFired, note->AlarmDate, note->AlarmTime, today, h, m, s))
+            fireAlarm(note);
+    });
+}
+
+void TFormMain::fireAlarm(TFormNote *note)
+{
+    note->AlarmFired = true;
+    note->AlarmOn = false;
+    note->menuNoteAlarm->setChecked(false);
+    note->imgAlarm->hide();
+    note->imgAlarm->setToolTip(QString());
+    note->showNote();
+    note->UpdateNoteLayout();
+    // Stopping what plays comes first for every alarm; only an existing file is then played.
+    const QFileInfo sound(note->AlarmSound);
+    if (!note->AlarmSound.isEmpty() && sound.exists() && !sound.isDir())
+        FormPlay->StartPlayback(note->AlarmSound, false, false);
+    else
+        FormPlay->stopGraph();
+}
+
+void TFormMain::menuStopPlayingClick()
+{
+    FormPlay->stopGraph();
+    if (FormPlay->isVisible())
+        FormPlay->close();
+}
+
+bool alarmDue(bool alarmOn, bool alarmFired, TDateTime alarmDate, TDateTime alarmTime, int today, int h, int m, int s)
+{
+    if (!alarmOn || alarmFired || DateOf(alarmDate) != today)
+        return false;
+    int ah, am, as, ams;
+    DecodeTime(alarmTime, ah, am, as, ams);
+    return ah == h && am == m && as == s;
 }
 
 // ---- Arithmetic of the collection commands ----

@@ -93,6 +93,8 @@ public:
 
     // The main timer's tick.
     void TimerTimer();
+    // Stops a sounding alarm or test.
+    void menuStopPlayingClick();
 
     // Slots whose note file failed to load at start-up: reserved, never written, shown or counted.
     bool slotReserved(int n) const { return m_reserved[size_t(n)]; }
@@ -115,6 +117,7 @@ protected:
 private:
     void buildTrayMenu();
     void FormClose();
+    void fireAlarm(TFormNote *note);
     // Creates a note window and registers it in slot n.
     TFormNote *createNote(int n);
 
@@ -144,3 +147,6 @@ QSize tileGrid(int count);
 QList<QRect> tile(int count, QSize screen);
 
 } // namespace collection
+
+// Whether a note's alarm fires at a tick whose clock reads day `today` (whole days) and h:m:s.
+bool alarmDue(bool alarmOn, bool alarmFired, TDateTime alarmDate, TDateTime alarmTime, int today, int h, int m, int s);

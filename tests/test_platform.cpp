@@ -1,0 +1,245 @@
+// Text files, date-time values and conversions, and the error box text.
+#include "platform/application.h"
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/textfile.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+    QByteArray bytes(const QString &name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void put(const QString &name, const QByteArray &data)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void encodingMatchesCodePage936()
+    {
+        // Code page 936 bytes of "中文便条" and of ASCII stay byte for byte; a character the code
+        // page lacks survives instead of becoming "?".
+        QCOMPARE(textfile::encode(QStringLiteral("中文便条 abc")), QByteArray("\xd6\xd0\xce\xc4\xb1\xe3\xcc\xf5 abc"));
+        const QString rare = QStringLiteral("€😀");
+        QCOMPARE(textfile::decode(textfile::encode(rare)), rare);
+        QVERIFY(!textfile::encode(rare).contains('?'));
+    }
+
+    void writerUsesCrLfAndReaderAcceptsBoth()
+    {
+        textfile::Writer out(path("w.txt"));
+        out.writeLine(-42);
+        out.writeLine(true);
+        out.writeLine(false);
+        out.writeLine(QStringLiteral("标题"));
+        out.write(QStringLiteral("tail"));
+        out.commit();
+        QCOMPARE(bytes("w.txt"), QByteArray("-42\r\nTRUE\r\nFALSE\r\n\xb1\xea\xcc\xe2\r\ntail"));
+
+        put("mixed.txt", "a\r\nb\nc\r\n\r\nlast");
+        QCOMPARE(textfile::readLines(path("mixed.txt")),
+                 QStringList({"a", "b", "c", "", "last"}));
+        put("final.txt", "a\r\n");
+        QCOMPARE(textfile::readLines(path("final.txt")), QStringList({"a"}));
+        put("empty.txt", "");
+        QCOMPARE(textfile::readLines(path("empty.txt")), QStringList());
+    }
+
+    void lineReaderReadsMissingLinesAsEmpty()
+    {
+        textfile::LineReader in(QStringList({"TRUE", " TRUE", "true"}));
+        QVERIFY(in.readBool());
+        QVERIFY(!in.readBool());
+        QVERIFY(!in.readBool());
+        QVERIFY(in.eof());
+        QVERIFY(!in.readBool());
+        QCOMPARE(in.readLine(), QString());
+        QVERIFY_THROWS_EXCEPTION(EConvertError, in.readInt());
+    }
+
+    void failuresThrowTheFrameworkMessages()
+    {
+        try {
+            textfile::Writer out(path("missing-folder/1.txt"));
+            out.writeLine(1);
+            out.commit();
+            QFAIL("no error");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), QStringLiteral("无效文件名"));
+        }
+        try {
+            textfile::readLines(path("nothing-here.txt"));
+            QFAIL("no error");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), QStringLiteral("文件未找到"));
+        }
+    }
+
+    void failedWriteKeepsThePreviousFile()
+    {
+        // A file-size limit makes the write fail part-way, as a full disk would.
+        put("keep.txt", "old contents");
+        textfile::Writer out(path("keep.txt"));
+        out.write(QString(100000, QLatin1Char('x')));
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        bool failed = false;
+        try {
+            out.commit();
+        } catch (const EInOutError &) {
+            failed = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(failed);
+        QCOMPARE(bytes("keep.txt"), QByteArray("old contents"));
+        QCOMPARE(QDir(dir.path()).entryList({"keep.txt*"}, QDir::Files), QStringList({"keep.txt"}));
+    }
+
+    void replaceLeavesNoTemporaryFiles()
+    {
+        QDir().mkpath(path("clean"));
+        for (int i = 0; i < 3; ++i) {
+            textfile::Writer out(path("clean/n.txt"));
+            out.writeLine(i);
+            out.commit();
+        }
+        QCOMPARE(QDir(path("clean")).entryList(QDir::Files), QStringList({"n.txt"}));
+        QCOMPARE(bytes("clean/n.txt"), QByteArray("2\r\n"));
+    }
+
+    void strToInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "200" << true << 200;
+        QTest::newRow("negative") << "-35" << true << -35;
+        QTest::newRow("plus") << "+7" << true << 7;
+        QTest::newRow("leading blanks") << "  12" << true << 12;
+        QTest::newRow("hex") << "$FF" << true << 255;
+        QTest::newRow("max") << "2147483647" << true << 2147483647;
+        QTest::newRow("min") << "-2147483648" << true << int(-2147483647 - 1);
+        QTest::newRow("overflow") << "2147483648" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("trailing blank") << "12 " << false << 0;
+        QTest::newRow("word") << "abc" << false << 0;
+        QTest::newRow("sign only") << "-" << false << 0;
+    }
+    void strToInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, value);
+        try {
+            QCOMPARE(StrToInt(text), value);
+            QVERIFY(ok);
+        } catch (const EConvertError &e) {
+            QVERIFY(!ok);
+            QCOMPARE(e.message(), QStringLiteral("'%1' 不是有效整数值").arg(text));
+        }
+    }
+
+    void encodingChecksDatesAndTimes_data()
+    {
+        QTest::addColumn<int>("a");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<int>("c");
+        QTest::addColumn<bool>("isDate");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("leap day") << 2024 << 2 << 29 << true << true;
+        QTest::newRow("no leap day") << 2023 << 2 << 29 << true << false;
+        QTest::newRow("month 13") << 2024 << 13 << 1 << true << false;
+        QTest::newRow("year 0") << 0 << 1 << 1 << true << false;
+        QTest::newRow("year 9999") << 9999 << 12 << 31 << true << true;
+        QTest::newRow("zero date") << 1899 << 12 << 30 << true << true;
+        QTest::newRow("23:59:59") << 23 << 59 << 59 << false << true;
+        QTest::newRow("hour 25") << 25 << 0 << 0 << false << false;
+        QTest::newRow("second 60") << 0 << 0 << 60 << false << false;
+    }
+    void encodingChecksDatesAndTimes()
+    {
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(int, c);
+        QFETCH(bool, isDate);
+        QFETCH(bool, ok);
+        try {
+            const TDateTime v = isDate ? EncodeDate(a, b, c) : EncodeTime(a, b, c, 0);
+            QVERIFY(ok);
+            int x, y, z, ms;
+            if (isDate)
+                DecodeDate(v, x, y, z);
+            else
+                DecodeTime(v, x, y, z, ms);
+            QCOMPARE(QList<int>({x, y, z}), QList<int>({a, b, c}));
+        } catch (const EConvertError &e) {
+            QVERIFY(!ok);
+            QCOMPARE(e.message(), isDate ? QStringLiteral("日期编码参数无效") : QStringLiteral("时间编码参数无效"));
+        }
+    }
+
+    void zeroIsTheEpoch() { QCOMPARE(EncodeDate(1899, 12, 30), 0.0); }
+
+    void formatDateTime_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short style") << "mmm dd, yyyy" << "Mar 05, 2024";
+        QTest::newRow("long style") << "dddd, mmm dd, yyyy" << "Tuesday, Mar 05, 2024";
+        QTest::newRow("long month") << "dddd, mmmm dd, yyyy" << "Tuesday, March 05, 2024";
+        QTest::newRow("time") << "hh:mm:ss" << "07:08:09";
+        QTest::newRow("loader hint date") << "  dd-mmm-yyyy" << "  05-Mar-2024";
+        QTest::newRow("dialog hint date") << "  dd,mmm,yyyy, " << "  05,Mar,2024, ";
+        QTest::newRow("month after hour is minute") << "h:m" << "7:8";
+        QTest::newRow("quoted") << "'dd' d" << "dd 5";
+    }
+    void formatDateTime()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(FormatDateTime(format, EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 9, 0)), text);
+    }
+
+    void errorBoxAppendsFullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("chinese") << "无效文件名" << "无效文件名.";
+        QTest::newRow("letter") << "I/O error 5" << "I/O error 5.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("bang") << "Stop!" << "Stop!";
+        QTest::newRow("quote") << "'x' 不是有效整数值" << "'x' 不是有效整数值.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorBoxAppendsFullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(Application::errorBoxText(message), shown);
+    }
+};
+
+QTEST_MAIN(TestPlatform)
+#include "test_platform.moc"
