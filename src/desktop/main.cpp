@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -223,7 +224,7 @@ void TFormMain::LoadAllNotes()
 {
     const QString folder = AppPath + QLatin1String(NoteFolder);
     if (QFileInfo::exists(folder + QStringLiteral("delete.txt")))
-        emnuUndeleteLastNote->setEnabled(true);
+        setItemEnabled(emnuUndeleteLastNote, true);
     for (int n = 1; n <= MaxNotes; ++n) {
         const QString path = folder + QStringLiteral("%1.txt").arg(n);
         if (!QFileInfo::exists(path))
@@ -343,7 +344,15 @@ void TFormMain::FormDblClick()
     note->CaptionText.clear();
     GetCaptionText(note);
     note->resize(200, 180);
+    // The size change is laid out here, as the resize event would; the child sizes follow from it.
     note->FormResize();
+    note->setAttribute(Qt::WA_PendingResizeEvent, false);
+    note->PCaption->resize(note->width(), note->PCaption->height());
+    note->PMemo->resize(note->width(), note->height() - 24);
+    note->NoteCaption->resize(note->PCaption->width() - 16, note->NoteCaption->height());
+    note->EditCaption->resize(note->width() - 16, note->EditCaption->height());
+    note->DatePicker->resize(note->EditCaption->width(), note->DatePicker->height());
+    note->NoteMemo->resize(note->PMemo->width() - 16, note->PMemo->height() - 16);
     note->EditCaption->clear();
     NotePosition(note);
     note->showNote();
@@ -381,16 +390,16 @@ void TFormMain::UpdateMenu()
             hiddenAlarm = hiddenAlarm || note->AlarmOn;
         }
     });
-    emnuUndeleteLastNote->setEnabled(undelete);
-    menuShowNotes->setEnabled(anyHidden);
-    menuShowAllNotes->setEnabled(anyHidden);
-    menuAlarmednote->setEnabled(hiddenAlarm);
-    menuAllHiddenNotes->setEnabled(anyHidden);
-    menuHidenotes->setEnabled(anyVisible);
-    menuHideAllNotes->setEnabled(anyVisible);
-    menuHideAlarmedNotes->setEnabled(visibleAlarm);
-    menuArrangeVisibleNotes->setEnabled(anyVisible);
-    menuFindNote->setEnabled(any);
+    setItemEnabled(emnuUndeleteLastNote, undelete);
+    setItemEnabled(menuShowNotes, anyHidden);
+    setItemEnabled(menuShowAllNotes, anyHidden);
+    setItemEnabled(menuAlarmednote, hiddenAlarm);
+    setItemEnabled(menuAllHiddenNotes, anyHidden);
+    setItemEnabled(menuHidenotes, anyVisible);
+    setItemEnabled(menuHideAllNotes, anyVisible);
+    setItemEnabled(menuHideAlarmedNotes, visibleAlarm);
+    setItemEnabled(menuArrangeVisibleNotes, anyVisible);
+    setItemEnabled(menuFindNote, any);
 }
 
 void TFormMain::menuShowAllNotesClick()

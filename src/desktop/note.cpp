@@ -190,7 +190,7 @@ void TFormNote::UpdateNoteMenu()
 {
     const bool locked = menuLockNote->isChecked();
     for (QAction *item : {menuNoteSettings, menuStayOnTop, menuFonts, menuColor, menuDeletenote})
-        item->setEnabled(!locked);
+        setItemEnabled(item, !locked);
     NoteMemo->setReadOnly(locked);
     UpdateNoteLayout();
 }

@@ -32,7 +32,7 @@ QMenu *MenuTable::build(QWidget *owner, const std::vector<MenuItemSpec> &items)
         action->setObjectName(name);
         action->setParent(holder);
         action->setVisible(spec.visible);
-        action->setEnabled(spec.enabled);
+        setItemEnabled(action, spec.enabled);
         action->setCheckable(spec.checkable);
         if (spec.picture)
             action->setIcon(QIcon(QStringLiteral(":/menu/%1.xpm").arg(QString::fromLatin1(spec.picture))));
@@ -46,6 +46,22 @@ QAction *MenuTable::item(const char *name) const
     QAction *action = m_items.value(QString::fromLatin1(name));
     Q_ASSERT_X(action, "MenuTable::item", name);
     return action;
+}
+
+namespace {
+const char *const EnabledProperty = "pinletEnabled";
+} // namespace
+
+void setItemEnabled(QAction *item, bool enabled)
+{
+    item->setProperty(EnabledProperty, enabled);
+    item->setEnabled(enabled);
+}
+
+bool itemEnabled(const QAction *item)
+{
+    const QVariant value = item->property(EnabledProperty);
+    return value.isValid() ? value.toBool() : item->isEnabled();
 }
 
 void onClick(QAction *item, std::function<void()> command)

@@ -29,6 +29,11 @@ private:
     QHash<QString, QAction *> m_items;
 };
 
+// An item's Enabled state as the program sets it, whether or not the item is visible (Qt reports a
+// hidden action as disabled, which would lose the state of the hidden items).
+void setItemEnabled(QAction *item, bool enabled);
+bool itemEnabled(const QAction *item);
+
 enum class PopupAlignment { Left, Right, Center };
 
 // Runs a command when the item is clicked. The item's check mark is not toggled by the click: the

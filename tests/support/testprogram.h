@@ -4,7 +4,9 @@
 #include "desktop/main.h"
 #include "desktop/note.h"
 
+#include <QAction>
 #include <QDateTime>
+#include <QTextEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 

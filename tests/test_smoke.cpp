@@ -1,0 +1,103 @@
+// Runs the real program from a temporary program folder: start-up, the first tick's save, a second
+// copy, and the end of the session by SIGTERM.
+#include "platform/singleinstance.h"
+#include "platform/textfile.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QStringList noteLines(const QString &shown, const QString &title, const QString &text)
+{
+    return {"10", "20", "200", "180", "5944147", "13168069", shown, "FALSE", "0", "0", "0", "2024", "3", "5",
+            "FALSE", "0", "0", "0", "1899", "12", "30", title, "", text};
+}
+
+void writeNote(const QString &path, const QStringList &lines)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(textfile::encode(lines.join(QStringLiteral("\r\n"))));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestSmoke : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    QString program;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_CONFIG_HOME", runtime.path() + "/config");
+        return env;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        program = folder.path() + "/pinlex";
+        QVERIFY(QFile::copy(PINLEX_PATH, program));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QDir().mkpath(folder.path() + "/note"));
+    }
+
+    void startSaveAndEndBySigterm()
+    {
+        // Note 3 ends without a line break (the first save adds one), note 8 is hidden.
+        writeNote(folder.path() + "/note/3.txt", noteLines("TRUE", "会议", "第一行"));
+        writeNote(folder.path() + "/note/8.txt", noteLines("FALSE", "", "hidden"));
+
+        QProcess first;
+        first.setProcessEnvironment(environment());
+        first.start(program, {});
+        QVERIFY(first.waitForStarted(10000));
+        // The first tick after start-up saves every note.
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(folder.path() + "/note/3.txt").endsWith("\r\n"), 20000);
+        QVERIFY(readAll(folder.path() + "/note/8.txt").contains("FALSE\r\nFALSE\r\n"));
+
+        // A second copy ends at once.
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.start(program, {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QFile::remove(folder.path() + "/note/3.txt");
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        // The exit path saved every note and the settings.
+        QVERIFY(readAll(folder.path() + "/note/3.txt").endsWith(textfile::encode("会议\r\n\r\n第一行\r\n")));
+        QVERIFY(QFileInfo::exists(folder.path() + "/settings.ini"));
+        QCOMPARE(textfile::readLines(folder.path() + "/settings.ini").value(0), QStringLiteral("Note Table"));
+    }
+
+    void secondCopyAsksTheFirstToComeForward()
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        SingleInstance first(QStringLiteral("pinlet-test"));
+        QVERIFY(first.claim());
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        SingleInstance second(QStringLiteral("pinlet-test"));
+        QVERIFY(!second.claim());
+        QVERIFY(asked.wait(5000));
+    }
+};
+
+QTEST_MAIN(TestSmoke)
+#include "test_smoke.moc"
