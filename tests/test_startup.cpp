@@ -1,0 +1,147 @@
+// Start-up of the main window: its layout, the tray menu table, the start-with-session mark, and the
+// exit path when a save fails.
+#include "support/testprogram.h"
+
+#include "media/play.h"
+#include "media/rec.h"
+#include "platform/autorun.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir config;
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); }
+
+    void mainWindowAndLongLivedWindows()
+    {
+        TestProgram program;
+        program.start();
+        QCOMPARE(FormMain->geometry(), QRect(737, 127, 198, 51));
+        QCOMPARE(FormMain->windowTitle(), QStringLiteral("Pinlet Notes"));
+        QVERIFY(FormMain->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(FormRec && !FormRec->isVisible());
+        QVERIFY(FormPlay && !FormPlay->isVisible());
+        QCOMPARE(FormMain->AppPath, program.folder());
+        QCOMPARE(FormMain->LastSaveMinute, 100);
+        QCOMPARE(QList<int>({FormMain->NextLeft, FormMain->NextTop, FormMain->StepLeft, FormMain->StepTop,
+                             FormMain->ColorIndex, FormMain->CurrentNote}),
+                 QList<int>({10, 20, 70, 70, 1, 0}));
+        QCOMPARE(FormMain->NoteColors[2][0], 0x00FF56FF);
+        QCOMPARE(FormMain->NoteColors[3][1], 0x00F8F8B1);
+    }
+
+    void trayMenuTable()
+    {
+        TestProgram program;
+        program.start();
+        // Top level, in order: (name, caption, visible, enabled).
+        QStringList top;
+        for (QAction *item : FormMain->TrayMenu->actions())
+            top << QStringLiteral("%1|%2|%3|%4")
+                       .arg(item->objectName(), item->text())
+                       .arg(item->isVisible())
+                       .arg(itemEnabled(item));
+        QCOMPARE(top, QStringList({
+                          "emnuNewNote|创建新便条(&C)|1|1",
+                          "emnuUndeleteLastNote|撤销删除上一便条(&U)|1|0",
+                          "menuShowNotes|显示便条|1|0",
+                          "menuHidenotes|隐藏便条|1|0",
+                          "menuArrangeVisibleNotes|排列可见便条|1|0",
+                          "menuFindNote|查找便条(&F)...|0|0",
+                          "N2||1|1",
+                          "MenuGeneralSettings|常规设置(&G)...|1|1",
+                          "MenuBackupRestore|备份/恢复|0|1",
+                          "N3||1|1",
+                          "menuHelp|帮助(&H)|1|1",
+                          "menuTellFriend|告诉好友(&T)|1|1",
+                          "menuAutoRun|随 Windows 一起启动|1|1",
+                          "menuAbout|关于 Pinlet Notes(&A)|1|1",
+                          "N4||1|1",
+                          "menuStopPlaying|停止再次播放|0|1",
+                          "menuExit|退出 Pinlet Notes(&X)|1|1",
+                      }));
+        QStringList shown;
+        for (QAction *item : FormMain->menuShowNotes->menu()->actions())
+            shown << item->objectName() + (item->isVisible() ? "" : "(hidden)");
+        QCOMPARE(shown, QStringList({"menuShowAllNotes", "N5", "BringdesktopnotestofrontAltShiftD1",
+                                     "ParkdesktopnotesAltShiftP1(hidden)", "menuAlarmednote", "menuAllHiddenNotes"}));
+        QCOMPARE(FormMain->menuHidenotes->menu()->actions(),
+                 QList<QAction *>({FormMain->menuHideAllNotes, FormMain->menuHideAlarmedNotes}));
+        QCOMPARE(FormMain->menuArrangeVisibleNotes->menu()->actions(),
+                 QList<QAction *>({FormMain->Cascade1, FormMain->ile1}));
+        // Pictures on every top-level item but the separators and the start-with-session item.
+        for (QAction *item : FormMain->TrayMenu->actions())
+            if (!item->isSeparator())
+                QCOMPARE(item->icon().isNull(), item == FormMain->menuAutoRun);
+        QVERIFY(FormMain->menuAutoRun->isCheckable());
+    }
+
+    void startWithSessionMark_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("no entry") << QString() << false;
+        QTest::newRow("command") << "[Desktop Entry]\nType=Application\nExec=/opt/pinlet/pinlex\n" << true;
+        QTest::newRow("switched off") << "[Desktop Entry]\nExec=/opt/pinlet/pinlex\nHidden=true\n" << false;
+        QTest::newRow("empty command") << "[Desktop Entry]\nExec=\n" << false;
+    }
+    void startWithSessionMark()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, checked);
+        QFile::remove(autorun::entryPath());
+        if (!entry.isEmpty()) {
+            QDir().mkpath(QFileInfo(autorun::entryPath()).absolutePath());
+            QFile file(autorun::entryPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(entry.toUtf8());
+        }
+        TestProgram program;
+        program.start();
+        QCOMPARE(FormMain->menuAutoRun->isChecked(), checked);
+    }
+
+    void exitWithFailingSaveKeepsRunning()
+    {
+        TestProgram program;
+        program.start();
+        FormMain->FormDblClick();
+        FormMain->show();
+        QDir(program.path("note")).removeRecursively();
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        // The exit command: the save fails, the error shows and nothing closes.
+        FormMain->menuExit->trigger();
+        QCOMPARE(program.errors, QStringList({QStringLiteral("无效文件名.")}));
+        QVERIFY(FormMain->isVisible());
+        // Closing the window another way: the close is refused and settings.ini is not written.
+        QVERIFY(!FormMain->close());
+        QCOMPARE(program.errors.size(), 2);
+        QVERIFY(!QFileInfo::exists(program.path("settings.ini")));
+        QVERIFY(FormMain->NoteUsed[1]);
+        QCoreApplication::processEvents();
+        QCOMPARE(quitting.count(), 0);
+    }
+
+    void exitSavesNotesThenSettings()
+    {
+        TestProgram program;
+        program.start();
+        FormMain->FormDblClick();
+        FormMain->show();
+        FormMain->menuExit->trigger();
+        QVERIFY(program.errors.isEmpty());
+        QVERIFY(!FormMain->isVisible());
+        QVERIFY(QFileInfo::exists(program.path("note/1.txt")));
+        QVERIFY(QFileInfo::exists(program.path("settings.ini")));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
