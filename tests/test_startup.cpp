@@ -79,7 +79,7 @@ private slots:
         // Pictures on every top-level item but the separators and the start-with-session item.
         for (QAction *item : FormMain->TrayMenu->actions())
             if (!item->isSeparator())
-                QCOMPARE(item->icon().isNull(), item == FormMain->menuAutoRun);
+                QCOMPARE(item->icon().pixmap(16, 16).isNull(), item == FormMain->menuAutoRun);
         QVERIFY(FormMain->menuAutoRun->isCheckable());
     }
 

@@ -13,9 +13,10 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDateEdit>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTextEdit>
@@ -45,11 +46,35 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent), ui(new Ui::TFormMain)
     connect(Timer, &QTimer::timeout, this, [this] { runHandler([this] { TimerTimer(); }); });
     Timer->start();
 
+    // The tray icon, with the layout's values in their order: added at once without a picture and
+    // with the component's own tip; the picture goes straight in; the tip then shows both.
+    SysTray = new TSysTray(this);
+    SysTray->setActive(true);
+    SysTray->setShowDesigning(true);
+    QIcon appIcon;
+    appIcon.addFile(QStringLiteral(":/app/pinlet.xpm"));
+    appIcon.addFile(QStringLiteral(":/app/pinlet32.xpm"));
+    SysTray->readIcon(appIcon);
+    SysTray->setHint(QStringLiteral("Pinlet Notes"));
+    SysTray->setPopupMenu(TrayMenu);
+    SysTray->setPopupMode({pmRightClick});
+    SysTray->setPopupAlign(paRight);
+    SysTray->OnIconDoubleClick = [this](QObject *Sender, TMouseButton Button, int X, int Y) {
+        SysTrayIconDoubleClick(Sender, Button, X, Y);
+    };
+    SysTray->OnIconMouseDown = [this](QObject *Sender, TMouseButton Button, int X, int Y) {
+        SysTrayIconMouseDown(Sender, Button, X, Y);
+    };
+    QApplication::setWindowIcon(appIcon);
+
     runHandler([this] { FormCreate(); });
 }
 
 TFormMain::~TFormMain()
 {
+    // The icon goes first; the menu it refers to outlives it.
+    delete SysTray;
+    SysTray = nullptr;
     for (int n = 1; n <= MaxNotes; ++n)
         if (NoteUsed[size_t(n)])
             delete Notes[size_t(n)];
@@ -479,6 +504,20 @@ void TFormMain::ile1Click()
     const QList<QRect> cells = collection::tile(int(visible.size()), platform::screenSize());
     for (int i = 0; i < visible.size(); ++i)
         visible[i]->setGeometry(cells[i]);
+}
+
+// ---- The tray icon ----
+
+void TFormMain::SysTrayIconDoubleClick(QObject *, TMouseButton, int, int) { FormDblClick(); }
+
+void TFormMain::SysTrayIconMouseDown(QObject *, TMouseButton, int, int)
+{
+    // The main window lives hidden in the tray and a hidden window cannot take the focus: the
+    // request is passed over, not shown as an error.
+    if (!isVisible() || !isEnabled())
+        return;
+    activateWindow();
+    setFocus();
 }
 
 // ---- The main timer ----

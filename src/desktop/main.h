@@ -1,5 +1,6 @@
 #pragma once
 // The hidden main window: tray menu, the collection of up to 100 notes, the settings, the main timer.
+#include "desktop/SysTray.h"
 #include "platform/controls.h"
 #include "platform/datetime.h"
 #include "platform/menus.h"
@@ -11,7 +12,6 @@ class QColorDialog;
 class QFontDialog;
 class QTimer;
 class TFormNote;
-class TSysTray;
 
 namespace Ui {
 class TFormMain;
@@ -90,6 +90,10 @@ public:
     void Cascade1Click();
     void ile1Click();
     void ParkdesktopnotesAltShiftP1Click();
+
+    // The tray icon's events.
+    void SysTrayIconDoubleClick(QObject *Sender, TMouseButton Button, int X, int Y);
+    void SysTrayIconMouseDown(QObject *Sender, TMouseButton Button, int X, int Y);
 
     // The main timer's tick.
     void TimerTimer();
