@@ -2,6 +2,8 @@
 #include "support/testprogram.h"
 
 #include "media/play.h"
+#include "platform/filtergraph.h"
+#include "support/mediafixtures.h"
 #include "platform/application.h"
 
 #include <QTimer>
@@ -210,6 +212,67 @@ private slots:
         tickAt(program, at(10, 15, 30));
         QCOMPARE(order.shown, QList<int>({1, 2}));
         QVERIFY(FormMain->Notes[1]->AlarmFired && FormMain->Notes[2]->AlarmFired);
+    }
+
+    void alarmSoundPlaysHiddenAndEnds()
+    {
+        TestProgram program;
+        program.start();
+        const QString wav = mediafixtures::shortWav(program.folder());
+        FormMain->FormDblClick();
+        armAlarm(FormMain->Notes[1], at(10, 15, 30), wav);
+        tickAt(program, at(10, 15, 30));
+        QVERIFY(FormMain->menuStopPlaying->isVisible());
+        QCOMPARE(FormPlay->FilterGraph->state(), 3);
+        QVERIFY(!FormPlay->isVisible());
+        // At the end of the sound the play window closes itself and the tray item goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->menuStopPlaying->isVisible(), 15000);
+        QVERIFY(!FormPlay->FilterGraph->active());
+        QVERIFY(program.errors.isEmpty());
+    }
+
+    void twoAlarmsInOneSecondLeaveTheLastExistingSound_data()
+    {
+        QTest::addColumn<bool>("firstExists");
+        QTest::addColumn<bool>("secondExists");
+        QTest::addColumn<int>("state");
+        QTest::newRow("both") << true << true << 3;
+        QTest::newRow("only the lower") << true << false << 1;
+        QTest::newRow("only the higher") << false << true << 3;
+    }
+    void twoAlarmsInOneSecondLeaveTheLastExistingSound()
+    {
+        QFETCH(bool, firstExists);
+        QFETCH(bool, secondExists);
+        QFETCH(int, state);
+        TestProgram program;
+        program.start();
+        const QString wav = mediafixtures::twoSecondWav(program.folder());
+        const QString missing = mediafixtures::missingFile(program.folder());
+        FormMain->FormDblClick();
+        FormMain->FormDblClick();
+        armAlarm(FormMain->Notes[1], at(10, 15, 30), firstExists ? wav : missing);
+        armAlarm(FormMain->Notes[2], at(10, 15, 30), secondExists ? wav : missing);
+        tickAt(program, at(10, 15, 30));
+        QCOMPARE(FormPlay->FilterGraph->state(), state);
+        // A sound that was started and then stopped leaves the tray item until the window next closes.
+        QVERIFY(FormMain->menuStopPlaying->isVisible());
+        FormMain->menuStopPlaying->trigger();
+        QVERIFY(FormPlay->FilterGraph->state() != 3);
+    }
+
+    void silentAlarmStopsWhatPlays()
+    {
+        TestProgram program;
+        program.start();
+        const QString wav = mediafixtures::twoSecondWav(program.folder());
+        FormPlay->StartPlayback(wav, true, true);
+        QCOMPARE(FormPlay->FilterGraph->state(), 3);
+        FormMain->FormDblClick();
+        armAlarm(FormMain->Notes[1], at(10, 15, 30));
+        tickAt(program, at(10, 15, 30));
+        QVERIFY(FormMain->Notes[1]->AlarmFired);
+        QVERIFY(FormPlay->FilterGraph->state() != 3);
     }
 };
 

@@ -15,7 +15,6 @@ std::function<void(const QString &)> &errorHook()
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
-    setApplicationDisplayName(Title);
 }
 
 QString Application::errorBoxText(const QString &message)

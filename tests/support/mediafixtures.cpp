@@ -1,0 +1,125 @@
+#include "support/mediafixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gst/gst.h>
+
+namespace mediafixtures {
+
+namespace {
+
+// Generous: the encoders work much faster than real time.
+constexpr GstClockTime PipelineWait = 60 * GST_SECOND;
+
+QString quoted(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+QString make(const QString &folder, const QString &name, const QString &pipelineFor)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    if (QFileInfo(path).size() > 0)
+        return path;
+    QString error;
+    if (!runPipeline(QString(pipelineFor).replace(QStringLiteral("@FILE@"), quoted(path)), &error))
+        qFatal("cannot generate %s: %s", qPrintable(path), qPrintable(error));
+    return path;
+}
+
+// A 440 Hz tone of the given number of 10-ms buffers.
+QString tone(int buffers)
+{
+    return QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=441 freq=440 ! "
+                          "audio/x-raw,format=S16LE,rate=44100,channels=1")
+        .arg(buffers);
+}
+
+} // namespace
+
+bool gstreamerInitialised() { return gst_is_initialized(); }
+
+bool runPipeline(const QString &description, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    GError *gerror = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &gerror)) {
+        const QString why = QString::fromUtf8(gerror ? gerror->message : "gst_init failed");
+        g_clear_error(&gerror);
+        return fail(why);
+    }
+    GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &gerror);
+    if (!pipeline || gerror) {
+        const QString why = QString::fromUtf8(gerror ? gerror->message : "cannot parse the pipeline");
+        g_clear_error(&gerror);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return fail(why);
+    }
+    bool ok = false;
+    QString why = QStringLiteral("timed out");
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        why = QStringLiteral("the pipeline does not start");
+    } else {
+        GstBus *bus = gst_element_get_bus(pipeline);
+        GstMessage *message =
+            gst_bus_timed_pop_filtered(bus, PipelineWait, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+            ok = true;
+        } else if (message) {
+            GError *messageError = nullptr;
+            gst_message_parse_error(message, &messageError, nullptr);
+            why = QString::fromUtf8(messageError ? messageError->message : "error");
+            g_clear_error(&messageError);
+        }
+        if (message)
+            gst_message_unref(message);
+        gst_object_unref(bus);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok || fail(why);
+}
+
+QString shortWav(const QString &folder)
+{
+    return make(folder, QStringLiteral("short.wav"), tone(30) + QStringLiteral(" ! wavenc ! filesink location=@FILE@"));
+}
+
+QString twoSecondWav(const QString &folder)
+{
+    return make(folder, QStringLiteral("two-seconds.wav"),
+                tone(205) + QStringLiteral(" ! wavenc ! filesink location=@FILE@"));
+}
+
+QString oggVideo(const QString &folder, int width, int height, bool withSound)
+{
+    const QString name = QStringLiteral("video-%1x%2%3.ogv").arg(width).arg(height).arg(withSound ? "-sound" : "");
+    QString pipeline = QStringLiteral("videotestsrc num-buffers=25 ! video/x-raw,width=%1,height=%2,framerate=25/1 ! "
+                                      "theoraenc ! oggmux name=mux ! filesink location=@FILE@")
+                           .arg(width)
+                           .arg(height);
+    if (withSound)
+        pipeline += QLatin1Char(' ') + tone(100) + QStringLiteral(" ! audioconvert ! vorbisenc ! mux.");
+    return make(folder, name, pipeline);
+}
+
+QString notMedia(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("not-media.wav"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    // Text with a sound file's name: the extension does not make it playable.
+    file.write("These are the minutes of the meeting, not a sound.\r\n");
+    return path;
+}
+
+QString missingFile(const QString &folder) { return QDir(folder).filePath(QStringLiteral("no-such-sound.wav")); }
+
+} // namespace mediafixtures
