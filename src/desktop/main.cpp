@@ -14,6 +14,7 @@
 #include <QColorDialog>
 #include <QDateEdit>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QIcon>
@@ -155,6 +156,7 @@ void TFormMain::buildTrayMenu()
     onClick(menuHideAlarmedNotes, [this] { menuHideAlarmedNotesClick(); });
     onClick(Cascade1, [this] { Cascade1Click(); });
     onClick(ile1, [this] { ile1Click(); });
+    onClick(emnuUndeleteLastNote, [this] { emnuUndeleteLastNoteClick(); });
     onClick(menuStopPlaying, [this] { menuStopPlayingClick(); });
     onClick(menuExit, [this] { menuExitClick(); });
 }
@@ -348,12 +350,19 @@ int TFormMain::FindFreeSlot()
 
 void TFormMain::emnuNewNoteClick() { FormDblClick(); }
 
+namespace {
+void tellSlotsFull()
+{
+    Application::messageBox(QStringLiteral("便条已达 100 个, 不能再创建新便条。"), Application::Title,
+                            QMessageBox::Information);
+}
+} // namespace
+
 void TFormMain::FormDblClick()
 {
     const int n = FindFreeSlot();
     if (n > MaxNotes) {
-        Application::messageBox(QStringLiteral("便条已达 100 个, 不能再创建新便条。"), Application::Title,
-                                QMessageBox::Information);
+        tellSlotsFull();
         return;
     }
     TFormNote *note = createNote(n);
@@ -382,6 +391,48 @@ void TFormMain::FormDblClick()
     NotePosition(note);
     note->showNote();
     note->focusNote();
+}
+
+void TFormMain::emnuUndeleteLastNoteClick()
+{
+    const int n = FindFreeSlot();
+    const QString folder = AppPath + QLatin1String(NoteFolder);
+    const QString store = folder + QStringLiteral("delete.txt");
+    if (QFileInfo::exists(store)) {
+        if (n > MaxNotes) {
+            // No slot for it: the store stays as it is for a later try.
+            tellSlotsFull();
+            return;
+        }
+        TFormNote *note = createNote(n);
+        bool shown;
+        try {
+            shown = notefile::read(store, *note, QString());
+        } catch (...) {
+            // A damaged store is left in place; the half-read note takes no slot.
+            NoteUsed[size_t(n)] = false;
+            note->deleteLater();
+            throw;
+        }
+        if (shown)
+            note->showNote();
+        note->UpdateNoteMenu();
+        QFile::remove(store);
+        const QString memoStore = folder + QStringLiteral("delete.wav");
+        const QString memo = note->notePath("wav");
+        if (QFileInfo::exists(memoStore)) {
+            QFile::remove(memo);
+            QFile::copy(memoStore, memo);
+        }
+        QFile::remove(memoStore);
+        if (QFileInfo::exists(memo))
+            note->menuVoiceMemo->setChecked(true);
+        note->showNote();
+        note->UpdateNoteLayout();
+        setItemEnabled(emnuUndeleteLastNote, false);
+        note->focusNote();
+    }
+    UpdateMenu();
 }
 
 void TFormMain::NotePosition(TFormNote *note)

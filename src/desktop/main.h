@@ -95,6 +95,9 @@ public:
     void SysTrayIconDoubleClick(QObject *Sender, TMouseButton Button, int X, int Y);
     void SysTrayIconMouseDown(QObject *Sender, TMouseButton Button, int X, int Y);
 
+    // Restores the last deleted note.
+    void emnuUndeleteLastNoteClick();
+
     // The main timer's tick.
     void TimerTimer();
     // Stops a sounding alarm or test.

@@ -1,17 +1,34 @@
 #include "desktop/note.h"
 
+#include "desktop/alarm.h"
 #include "desktop/main.h"
 #include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
 #include "platform/textfile.h"
+#include "platform/window.h"
 #include "ui_note.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCalendarWidget>
+#include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QFontDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QShowEvent>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QUrl>
+#include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -29,6 +46,12 @@ void setBaseColor(QWidget *widget, TColor color)
     QPalette p = widget->palette();
     p.setColor(QPalette::Base, colorFromTColor(color));
     widget->setPalette(p);
+}
+
+// The colour value ($00BBGGRR) of a colour the dialog gives back.
+TColor tcolorFromQColor(const QColor &color)
+{
+    return TColor(color.red() | (color.green() << 8) | (color.blue() << 16));
 }
 
 } // namespace
@@ -68,12 +91,7 @@ TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
     imgVoiceMemo->setPixmap(QPixmap(QStringLiteral(":/images/voicememo.xpm")));
 
     buildMenus();
-    connect(PCaption, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { popupMenu(CaptionMenu, PCaption->mapToGlobal(pos), PopupAlignment::Left); });
-    connect(NoteMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        NoteMenuPopupPoint = NoteMemo->mapToGlobal(pos);
-        popupMenu(NoteMenu, NoteMenuPopupPoint, PopupAlignment::Left);
-    });
+    connectControls();
 
     FormCreate();
 }
@@ -139,6 +157,167 @@ void TFormNote::buildMenus()
     Captionsetting1 = m_captionMenu.item("Captionsetting1");
 
     onClick(menuSaveNote, [this] { menuSaveNoteClick(); });
+    onClick(menuSendTo, [this] { menuSendToClick(); });
+    onClick(menuPinletNotes, [this] { menuPinletNotesClick(); });
+    onClick(menuStayOnTop, [this] { menuStayOnTopClick(); });
+    onClick(menuLockNote, [this] { menuLockNoteClick(); });
+    onClick(menuNoteAlarm, [this] { menuNoteAlarmClick(); });
+    onClick(menuFonts, [this] { menuFontsClick(); });
+    onClick(menuColor, [this] { menuColorClick(); });
+    onClick(menuHidenote, [this] { menuHidenoteClick(); });
+    onClick(Today, [this] { TodayClick(); });
+    onClick(SpecifyDate, [this] { SpecifyDateClick(); });
+    onClick(Captionsetting1, [this] { Captionsetting1Click(); });
+    onClick(menuDeletenote, [this] { menuDeletenoteClick(); });
+}
+
+void TFormNote::connectControls()
+{
+    const auto panelEvents = [this](TPanel *panel, void (TFormNote::*down)(Qt::MouseButton, int, int),
+                                    void (TFormNote::*move)(int, int), void (TFormNote::*up)(Qt::MouseButton, int, int),
+                                    void (TFormNote::*click)()) {
+        connect(panel, &TPanel::mouseDown, this, [this, panel, down](Qt::MouseButton button, int x, int y) {
+            m_rightPressPanel = button == Qt::RightButton ? panel : nullptr;
+            runHandler([&] { (this->*down)(button, x, y); });
+        });
+        connect(panel, &TPanel::mouseMove, this,
+                [this, move](int x, int y) { runHandler([&] { (this->*move)(x, y); }); });
+        connect(panel, &TPanel::mouseUp, this, [this, panel, up](Qt::MouseButton button, int x, int y) {
+            runHandler([&] { (this->*up)(button, x, y); });
+            // The panel's menu opens when the right button comes up, as the press may have begun a resize.
+            if (button == Qt::RightButton && m_rightPressPanel == panel) {
+                m_rightPressPanel = nullptr;
+                popupPanelMenu(panel, panel->mapToGlobal(QPoint(x, y)));
+            }
+        });
+        connect(panel, &TPanel::clicked, this, [this, click] { runHandler([&] { (this->*click)(); }); });
+        connect(panel, &QWidget::customContextMenuRequested, this,
+                [this, panel](const QPoint &pos) { popupPanelMenu(panel, panel->mapToGlobal(pos)); });
+        panel->installEventFilter(this);
+    };
+    panelEvents(PCaption, &TFormNote::PCaptionMouseDown, &TFormNote::PCaptionMouseMove, &TFormNote::PCaptionMouseUp,
+                &TFormNote::PCaptionClick);
+    panelEvents(PMemo, &TFormNote::PMemoMouseDown, &TFormNote::PMemoMouseMove, &TFormNote::PMemoMouseUp,
+                &TFormNote::PMemoClick);
+
+    connect(NoteCaption, &TLabel::mouseDown, this,
+            [this](Qt::MouseButton button, int x, int y) { runHandler([&] { NoteCaptionMouseDown(button, x, y); }); });
+    connect(NoteCaption, &TLabel::clicked, this, [this] {
+        if (!std::exchange(m_labelMoveEnded, false))
+            runHandler([this] { NoteCaptionClick(); });
+    });
+    connect(NoteCaption, &TLabel::doubleClicked, this, [this] { runHandler([this] { NoteCaptionDblClick(); }); });
+    // Pointer moves over the caption label and the icons are theirs alone: they do not reach the
+    // caption bar, whose bands, mode and cursor stay as its last move left them.
+    for (TLabel *label : {imgAlarm, imgLock, NoteCaption, imgVoiceMemo}) {
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+    }
+    connect(imgAlarm, &TLabel::doubleClicked, this, [this] { runHandler([this] { imgAlarmDblClick(); }); });
+
+    connect(NoteMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        NoteMenuPopupPoint = NoteMemo->mapToGlobal(pos);
+        popupMenu(NoteMenu, NoteMenuPopupPoint, PopupAlignment::Left);
+    });
+
+    EditCaption->installEventFilter(this);
+    DatePicker->installEventFilter(this);
+    m_calendarPopup = DatePicker->calendarWidget()->window();
+    m_calendarPopup->installEventFilter(this);
+}
+
+void TFormNote::popupPanelMenu(TPanel *panel, const QPoint &point)
+{
+    if (panel == PCaption) {
+        popupMenu(CaptionMenu, point, PopupAlignment::Left);
+    } else {
+        NoteMenuPopupPoint = point;
+        popupMenu(NoteMenu, point, PopupAlignment::Left);
+    }
+}
+
+bool TFormNote::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PCaption || watched == PMemo)
+        return panelEvent(static_cast<TPanel *>(watched), event);
+    if (watched == NoteCaption && noteCaptionEvent(event))
+        return true;
+    if (watched == NoteCaption || watched == imgAlarm || watched == imgLock || watched == imgVoiceMemo) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_rightPressPanel = nullptr; // the menu request that follows is the caption bar's, at once
+        return event->type() == QEvent::MouseMove;
+    }
+    if (watched == EditCaption && event->type() == QEvent::KeyPress) {
+        // Enter takes the title; Escape is kept from the line edit and its parents, so it neither
+        // closes the editor nor changes its text. Other keys edit as usual.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            runHandler([this] { EditCaptionKeyPress(QLatin1Char('\r')); });
+            return true;
+        }
+        return key == Qt::Key_Escape;
+    }
+    if (watched == DatePicker && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            runHandler([this] { DatePickerKeyPress(QLatin1Char('\r')); });
+            return true;
+        }
+        return false;
+    }
+    // The calendar has closed, with a day chosen or not. This comes after the popup's own handling
+    // of its hiding, so the picker shows its final date.
+    if (watched == m_calendarPopup && event->type() == QEvent::HideToParent)
+        runHandler([this] { DatePickerCloseUp(); });
+    return false;
+}
+
+bool TFormNote::panelEvent(TPanel *panel, QEvent *event)
+{
+    // A right-button press on the panel itself opens its menu at the release (see connectControls);
+    // the press's own context-menu request is dropped. Requests from the labels and icons on the
+    // caption bar pass on to the caption bar's menu at once.
+    if (event->type() == QEvent::ContextMenu && m_rightPressPanel == panel &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse)
+        return true;
+    return false;
+}
+
+bool TFormNote::noteCaptionEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_labelMoveEnded = false;
+        return false;
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_labelMove || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        move(mouse->globalPosition().toPoint() - m_labelMoveOffset);
+        if (!m_manualMove) {
+            // The window system's move takes the pointer and the release from here on.
+            if (platform::startSystemMove(this)) {
+                m_labelMove = false;
+                m_labelMoveEnded = true;
+                return true;
+            }
+            // No move of the window system's own: follow the pointer until the button comes up.
+            m_manualMove = true;
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        // The move ends with the button. Like the system's move loop it takes the release, which
+        // is then no click on the label.
+        if (m_labelMove && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_labelMove = false;
+            m_manualMove = false;
+            m_labelMoveEnded = true;
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 void TFormNote::FormCreate()
@@ -202,6 +381,29 @@ QString TFormNote::notePath(const char *extension) const
 
 void TFormNote::menuSaveNoteClick() { notefile::write(notePath("txt"), *this); }
 
+void TFormNote::menuDeletenoteClick()
+{
+    menuSaveNoteClick();
+    const QString folder = FormMain->AppPath + QStringLiteral("note/");
+    const QString store = folder + QStringLiteral("delete.txt");
+    const QString file = notePath("txt");
+    QFile::remove(store);
+    // The note file goes only once its copy is kept: a failed copy keeps the note where it is.
+    if (!QFile::copy(file, store))
+        throw EInOutError(QStringLiteral("无法保存删除的便条"));
+    QFile::remove(file);
+    const QString memoStore = folder + QStringLiteral("delete.wav");
+    const QString memo = notePath("wav");
+    QFile::remove(memoStore);
+    if (QFile::copy(memo, memoStore))
+        QFile::remove(memo);
+    FormMain->NoteUsed[size_t(NoteNumber)] = false;
+    hide();
+    // The window goes once this command has returned to the event loop.
+    deleteLater();
+    FormMain->UpdateMenu();
+}
+
 void TFormNote::showNote()
 {
     show();
@@ -234,6 +436,404 @@ bool TFormNote::event(QEvent *event)
 void TFormNote::FormActivate() { FormMain->CurrentNote = NoteNumber; }
 
 void TFormNote::FormShow() { FormMain->UpdateMenu(); }
+
+// ---- Moving and resizing ----
+
+void TFormNote::PCaptionMouseDown(Qt::MouseButton, int, int) { MouseIsDown = true; }
+
+void TFormNote::PCaptionMouseUp(Qt::MouseButton, int, int) { MouseIsDown = false; }
+
+void TFormNote::PMemoMouseDown(Qt::MouseButton, int, int) { MouseIsDown = true; }
+
+void TFormNote::PMemoMouseUp(Qt::MouseButton, int, int) { MouseIsDown = false; }
+
+void TFormNote::PCaptionMouseMove(int X, int Y)
+{
+    const noteframe::Edges edges = noteframe::captionEdges(X, Y, width());
+    OnLeftEdge = edges.left;
+    OnRightEdge = edges.right;
+    OnTopEdge = edges.top;
+    OnBottomEdge = edges.bottom;
+    SetCursor();
+    if (MouseIsDown)
+        resizeBy(false, X, Y);
+}
+
+void TFormNote::PMemoMouseMove(int X, int Y)
+{
+    const noteframe::Edges edges = noteframe::memoEdges(X, Y, width(), PMemo->height());
+    OnLeftEdge = edges.left;
+    OnRightEdge = edges.right;
+    OnTopEdge = edges.top;
+    OnBottomEdge = edges.bottom;
+    SetCursor();
+    if (MouseIsDown)
+        resizeBy(true, X, Y);
+}
+
+void TFormNote::SetCursor()
+{
+    // The mode and the cursors stay as they are for the whole of a drag.
+    if (MouseIsDown)
+        return;
+    SizeMode = noteframe::sizeMode({OnLeftEdge, OnRightEdge, OnTopEdge, OnBottomEdge});
+    const Qt::CursorShape shape = noteframe::sizeCursor(SizeMode);
+    PCaption->setCursor(shape);
+    PMemo->setCursor(shape);
+}
+
+void TFormNote::resizeBy(bool onMemo, int X, int Y)
+{
+    const QRect before = geometry();
+    const QRect after = noteframe::resize(SizeMode, onMemo, before, X, Y);
+    if (after != before)
+        setGeometry(after);
+}
+
+void TFormNote::NoteCaptionMouseDown(Qt::MouseButton Button, int X, int Y)
+{
+    if (menuLockNote->isChecked() || Button != Qt::LeftButton)
+        return;
+    // The move starts with the pointer's first move while the button is down (noteCaptionEvent):
+    // a window system told to move after the button has already come up would go on moving the
+    // window until the next click.
+    m_labelMove = true;
+    m_labelMoveOffset = NoteCaption->mapToGlobal(QPoint(X, Y)) - pos();
+}
+
+// ---- Commands ----
+
+void TFormNote::NoteCaptionDblClick()
+{
+    if (menuLockNote->isChecked())
+        return;
+    EditCaption->resize(PMemo->width() - 12, EditCaption->height());
+    EditCaption->setText(CaptionText);
+    EditCaption->show();
+    EditCaption->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormNote::EditCaptionKeyPress(QChar Key)
+{
+    if (Key != QLatin1Char('\r'))
+        return;
+    CaptionText = EditCaption->text();
+    FormMain->GetCaptionText(this);
+    EditCaption->hide();
+}
+
+void TFormNote::TodayClick()
+{
+    NoteDate = Date();
+    FormMain->GetCaptionText(this);
+}
+
+void TFormNote::SpecifyDateClick()
+{
+    DatePicker->setDate(DateTimeToQt(Date()).date());
+    DatePicker->show();
+    DatePicker->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormNote::DatePickerKeyPress(QChar Key)
+{
+    if (Key != QLatin1Char('\r'))
+        return;
+    const QDate date = DatePicker->date();
+    NoteDate = EncodeDate(date.year(), date.month(), date.day());
+    FormMain->GetCaptionText(this);
+    DatePicker->hide();
+}
+
+void TFormNote::DatePickerCloseUp()
+{
+    const QDate date = DatePicker->date();
+    NoteDate = EncodeDate(date.year(), date.month(), date.day());
+    FormMain->GetCaptionText(this);
+    DatePicker->hide();
+    NoteMemo->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormNote::PCaptionClick()
+{
+    DatePicker->hide();
+    EditCaption->hide();
+}
+
+void TFormNote::NoteCaptionClick()
+{
+    DatePicker->hide();
+    EditCaption->hide();
+}
+
+void TFormNote::PMemoClick()
+{
+    DatePicker->hide();
+    EditCaption->hide();
+}
+
+void TFormNote::menuLockNoteClick()
+{
+    menuLockNote->setChecked(!menuLockNote->isChecked());
+    imgLock->setVisible(menuLockNote->isChecked());
+    UpdateNoteMenu();
+}
+
+void TFormNote::chooseColor(TPanel *panel)
+{
+    QColorDialog *dialog = FormMain->ColorDialog;
+    const TColor given = panel->color();
+    dialog->setCurrentColor(colorFromTColor(given));
+    const bool confirmed = dialogs::execute(dialog);
+    if (!confirmed) {
+        // Qt's dialog keeps what was picked in it even when cancelled; the dialog and the note keep
+        // the colour put in (a system colour value included).
+        dialog->setCurrentColor(colorFromTColor(given));
+        panel->setColor(given);
+    } else {
+        panel->setColor(tcolorFromQColor(dialog->currentColor()));
+    }
+    FormResize();
+}
+
+void TFormNote::menuColorClick() { chooseColor(PMemo); }
+
+void TFormNote::Captionsetting1Click() { chooseColor(PCaption); }
+
+void TFormNote::menuFontsClick()
+{
+    QFontDialog *dialog = FormMain->FontDialog;
+    const QFont given = NoteMemo->font();
+    dialog->setCurrentFont(given);
+    if (dialogs::execute(dialog)) {
+        NoteMemo->setFont(dialog->currentFont());
+    } else {
+        // As with the colour: a cancelled dialog gives back exactly the font put in.
+        dialog->setCurrentFont(given);
+        NoteMemo->setFont(given);
+    }
+}
+
+void TFormNote::menuHidenoteClick()
+{
+    hide();
+    FormMain->UpdateMenu();
+}
+
+void TFormNote::menuStayOnTopClick()
+{
+    const bool onTop = !menuStayOnTop->isChecked();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    // The window keeps its native window: QWidget::setWindowFlags would hide it and create a new
+    // one, losing the window states set for tool windows (no taskbar or pager entry). The tool
+    // window and no-frame flags stay.
+    overrideWindowFlags(flags);
+    if (QWindow *window = windowHandle())
+        window->setFlags(flags);
+    menuStayOnTop->setChecked(onTop);
+}
+
+void TFormNote::menuPinletNotesClick() { popupMenu(FormMain->TrayMenu, NoteMenuPopupPoint, PopupAlignment::Right); }
+
+void TFormNote::menuSendToClick()
+{
+    // The mail program may be missing: the desktop's answer is not reported.
+    shell::openLink(buildMailtoLink(NoteCaption->text(), CaptionText, noteDisplayLines(NoteMemo, 3001)));
+}
+
+void TFormNote::menuNoteAlarmClick() { runAlarmDialog(this); }
+
+void TFormNote::imgAlarmDblClick() { menuNoteAlarmClick(); }
+
+QStringList noteDisplayLines(const QTextEdit *edit, int maxLines)
+{
+    QStringList lines;
+    QTextDocument *document = edit->document();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid() && lines.size() < maxLines; block = block.next()) {
+        layout->blockBoundingRect(block); // lays the paragraph out if it has not been yet
+        const QString text = block.text();
+        const QTextLayout *textLayout = block.layout();
+        if (!textLayout || textLayout->lineCount() == 0) {
+            lines.append(text);
+            continue;
+        }
+        for (int i = 0; i < textLayout->lineCount() && lines.size() < maxLines; ++i) {
+            const QTextLine line = textLayout->lineAt(i);
+            QString part = text.mid(line.textStart(), line.textLength());
+            if (part.endsWith(QChar::LineSeparator))
+                part.chop(1);
+            lines.append(part);
+        }
+    }
+    return lines;
+}
+
+namespace {
+
+constexpr int MaxMailtoBytes = 3000;
+
+// Appends text percent-encoded as UTF-8, whole characters only; false when the next character
+// would not fit in the link.
+bool appendEncoded(QByteArray &link, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype length = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            length = 2;
+        const QByteArray encoded = QUrl::toPercentEncoding(text.mid(i, length));
+        if (link.size() + encoded.size() > MaxMailtoBytes)
+            return false;
+        link += encoded;
+        i += length - 1;
+    }
+    return true;
+}
+
+bool appendLiteral(QByteArray &link, const char *text)
+{
+    const QByteArray bytes(text);
+    if (link.size() + bytes.size() > MaxMailtoBytes)
+        return false;
+    link += bytes;
+    return true;
+}
+
+} // namespace
+
+QString buildMailtoLink(const QString &captionLabelText, const QString &captionText, const QStringList &lines)
+{
+    QByteArray link("mailto:?subject=");
+    [&] {
+        if (!appendEncoded(link, captionLabelText + captionText) || !appendLiteral(link, "&body="))
+            return;
+        for (qsizetype i = 0; i < lines.size() && i <= 3000; ++i) {
+            if (lines.at(i).isEmpty())
+                return;
+            if (!appendEncoded(link, lines.at(i) + QLatin1Char('\n')))
+                return;
+        }
+    }();
+    return QString::fromLatin1(link);
+}
+
+namespace noteframe {
+
+Edges captionEdges(int x, int y, int windowWidth)
+{
+    Edges e;
+    e.left = x < 4;
+    e.right = x > windowWidth - 5;
+    e.top = y < 4;
+    return e;
+}
+
+Edges memoEdges(int x, int y, int windowWidth, int memoHeight)
+{
+    Edges e;
+    e.left = x < 5;
+    e.right = x > windowWidth - 5;
+    e.bottom = y > memoHeight - 6;
+    return e;
+}
+
+int sizeMode(const Edges &e)
+{
+    int mode = 0;
+    if (e.left && e.top)
+        mode = 1;
+    if (e.top && !e.left && !e.right)
+        mode = 2;
+    if (e.top && e.right)
+        mode = 3;
+    if (e.right && !e.top)
+        mode = 4;
+    if (e.right && e.bottom)
+        mode = 5;
+    if (e.bottom && !e.right && !e.left)
+        mode = 6;
+    if (e.bottom && e.left)
+        mode = 7;
+    if (e.left && !e.top && !e.bottom)
+        mode = 8;
+    return mode;
+}
+
+Qt::CursorShape sizeCursor(int mode)
+{
+    switch (mode) {
+    case 1:
+    case 5:
+        return Qt::SizeFDiagCursor;
+    case 2:
+    case 6:
+        return Qt::SizeVerCursor;
+    case 3:
+    case 7:
+        return Qt::SizeBDiagCursor;
+    case 4:
+    case 8:
+        return Qt::SizeHorCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+QRect leftStep(const QRect &g, int x)
+{
+    if (g.width() - x > 110)
+        return QRect(g.x() + x, g.y(), g.width() - x, g.height());
+    return g;
+}
+
+QRect topStep(const QRect &g, int y)
+{
+    if (g.height() - y > 110)
+        return QRect(g.x(), g.y() + y, g.width(), g.height() - y);
+    return g;
+}
+
+QRect rightStep(const QRect &g, int x)
+{
+    if (x > 110)
+        return QRect(g.x(), g.y(), x, g.height());
+    return g;
+}
+
+QRect bottomStep(const QRect &g, int y)
+{
+    // The body panel starts at row 24: the pointer's row in the window plus one.
+    if (y + 25 > 110)
+        return QRect(g.x(), g.y(), g.width(), y + 25);
+    return g;
+}
+
+QRect resize(int mode, bool onMemo, const QRect &g, int x, int y)
+{
+    switch (mode) {
+    case 1:
+        return topStep(leftStep(g, x), y);
+    case 2:
+        return topStep(g, y);
+    case 3:
+        return rightStep(topStep(g, y), x);
+    case 4:
+        return rightStep(g, x);
+    case 5:
+        return onMemo ? bottomStep(rightStep(g, x), y) : g;
+    case 6:
+        return onMemo ? bottomStep(g, y) : g;
+    case 7:
+        return onMemo ? bottomStep(leftStep(g, x), y) : g;
+    case 8:
+        return leftStep(g, x);
+    default:
+        return g;
+    }
+}
+
+} // namespace noteframe
 
 namespace notefile {
 

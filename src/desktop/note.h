@@ -5,6 +5,7 @@
 #include "platform/datetime.h"
 #include "platform/menus.h"
 
+#include <QRect>
 #include <QWidget>
 
 class QDateEdit;
@@ -75,23 +76,121 @@ public:
     // Focuses the text: activates the window and raises it above the others.
     void focusNote();
 
+    // Moving and resizing: the edge bands of the two panels act as the window's frame, the caption
+    // label moves the window.
+    void PCaptionMouseDown(Qt::MouseButton Button, int X, int Y);
+    void PCaptionMouseMove(int X, int Y);
+    void PCaptionMouseUp(Qt::MouseButton Button, int X, int Y);
+    void PMemoMouseDown(Qt::MouseButton Button, int X, int Y);
+    void PMemoMouseMove(int X, int Y);
+    void PMemoMouseUp(Qt::MouseButton Button, int X, int Y);
+    void SetCursor();
+    void NoteCaptionMouseDown(Qt::MouseButton Button, int X, int Y);
+
+    // Commands.
+    void NoteCaptionDblClick();
+    void EditCaptionKeyPress(QChar Key);
+    void TodayClick();
+    void SpecifyDateClick();
+    void DatePickerKeyPress(QChar Key);
+    void DatePickerCloseUp();
+    void PCaptionClick();
+    void NoteCaptionClick();
+    void PMemoClick();
+    void menuLockNoteClick();
+    void menuColorClick();
+    void Captionsetting1Click();
+    void menuFontsClick();
+    void menuHidenoteClick();
+    void menuStayOnTopClick();
+    void menuPinletNotesClick();
+    void menuSendToClick();
+    void menuNoteAlarmClick();
+    // Deletes the note, keeping it (and its memo) as the one note that can be restored.
+    void menuDeletenoteClick();
+    void imgAlarmDblClick();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
+    void connectControls();
     void FormActivate();
     void FormShow();
+    // Resizes the window by the frozen mode's steps for a pointer move over one of the panels.
+    void resizeBy(bool onMemo, int X, int Y);
+    // Runs the shared colour dialog on a panel's colour.
+    void chooseColor(TPanel *panel);
+    // Pops up a panel's menu at a screen point.
+    void popupPanelMenu(TPanel *panel, const QPoint &point);
+    bool panelEvent(TPanel *panel, QEvent *event);
+    bool noteCaptionEvent(QEvent *event);
 
     Ui::TFormNote *ui;
     MenuTable m_noteMenu;
     MenuTable m_captionMenu;
+    // The calendar popup of DatePicker, whose closing is the picker's close-up.
+    QWidget *m_calendarPopup = nullptr;
+    // The panel that got a right-button press whose release has not come yet: its menu opens at
+    // the release, so a right-button drag on a band resizes first.
+    TPanel *m_rightPressPanel = nullptr;
+    // A move by the caption label lasts while the left button stays down (m_labelMove); the pointer
+    // keeps its offset from the window's top-left corner. The release that ends it is no click
+    // (m_labelMoveEnded, until the next press). Where the window system offers no move of its own,
+    // the note follows the pointer itself (m_manualMove).
+    bool m_labelMove = false;
+    bool m_labelMoveEnded = false;
+    bool m_manualMove = false;
+    QPoint m_labelMoveOffset;
 };
 
 // The text of a note's text control with "\n" line breaks.
 QString notePlainText(const QTextEdit *edit);
+
+// The display lines of a text control as its layout wraps them, at most `maxLines`; a paragraph that
+// wraps gives one line per display line, without line ends.
+QStringList noteDisplayLines(const QTextEdit *edit, int maxLines);
+
+// The "mailto:" link that sends a note (RFC 6068): the subject is the caption label's text followed
+// directly by the title; the body is the lines up to the first empty one (at most 3001), each
+// followed by a line break. Subject and body are UTF-8, percent-encoded. The link holds at most
+// 3000 bytes and is cut only between whole characters.
+QString buildMailtoLink(const QString &captionLabelText, const QString &captionText, const QStringList &lines);
+
+// The arithmetic of the borderless frame: which edge bands hold the pointer, the resize mode they
+// select and the cursor that shows it, and the resize steps. Coordinates are the pointer's, relative
+// to the panel that gets the move; geometries are the window's.
+namespace noteframe {
+
+struct Edges {
+    bool left = false;
+    bool right = false;
+    bool top = false;
+    bool bottom = false;
+};
+
+// Caption bar: columns 0-3, the last four columns, rows 0-3; no bottom band.
+Edges captionEdges(int x, int y, int windowWidth);
+// Body panel: columns 0-4, the last four columns, its last five rows; no top band.
+Edges memoEdges(int x, int y, int windowWidth, int memoHeight);
+// The mode 0..8 the bands select; the conditions are checked in a fixed order, the last that holds wins.
+int sizeMode(const Edges &edges);
+// The cursor both panels show in a mode.
+Qt::CursorShape sizeCursor(int mode);
+
+// The steps; a step whose test fails returns the geometry unchanged (no clamping).
+QRect leftStep(const QRect &g, int x);
+QRect topStep(const QRect &g, int y);
+QRect rightStep(const QRect &g, int x);
+QRect bottomStep(const QRect &g, int y);
+// The steps of a mode for a move over the caption bar or the body panel, in their order.
+QRect resize(int mode, bool onMemo, const QRect &g, int x, int y);
+
+} // namespace noteframe
 
 // The note file: what one note holds on disk.
 namespace notefile {

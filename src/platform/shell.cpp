@@ -17,8 +17,8 @@ bool openLink(const QString &link)
 {
     if (openLinkHook())
         return openLinkHook()(link);
-    // The link comes unescaped (spaces, Chinese text, "%0a" line ends): the tolerant parse keeps the
-    // escapes it finds and escapes the rest, so the handler gets the text as written.
+    // The tolerant parse keeps the escapes it finds ("%0A" line ends) and escapes anything left
+    // unescaped, so the handler gets the link as built.
     const QUrl url(link, QUrl::TolerantMode);
     if (!url.isValid())
         return false;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -41,6 +42,16 @@ void makeToolWindow(QWidget *window)
 {
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setSkipTaskbar(window);
+}
+
+} // namespace platform
+
+namespace platform {
+
+bool startSystemMove(QWidget *window)
+{
+    QWindow *handle = window->window()->windowHandle();
+    return handle && handle->startSystemMove();
 }
 
 } // namespace platform

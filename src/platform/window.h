@@ -9,3 +9,12 @@ namespace platform {
 void makeToolWindow(QWidget *window);
 
 } // namespace platform
+
+namespace platform {
+
+// Hands a top-level window to the window system's own interactive move, which follows the pointer
+// while the pressed button stays down. Returns false when the window system cannot do it (no
+// native move, as on the offscreen platform); the caller then moves the window itself.
+bool startSystemMove(QWidget *window);
+
+} // namespace platform
