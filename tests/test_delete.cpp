@@ -61,17 +61,7 @@ private slots:
     {
         TestProgram program;
         program.start();
-        makeNotes(2);
-        TFormNote *note = FormMain->Notes[2];
-        note->setGeometry(300, 200, 240, 220);
-        note->CaptionText = QStringLiteral("会议");
-        note->NoteMemo->setPlainText(QStringLiteral("第一行\nsecond"));
-        note->PMemo->setColor(0x123456);
-        program.writeBytes("note/2.wav", "RIFF-memo");
-        note->menuVoiceMemo->setChecked(true);
-        deleteNote(2);
-        deleteNote(1);
-        // Only the second delete can be undone; put the first back by hand to test a full restore.
+        // A store as a delete leaves it: a locked note with an alarm and a memo, hidden in its file.
         program.writeFile("note/delete.txt", [&] {
             QStringList lines = TestProgram::noteLines(300, 200, 240, 220);
             lines[5] = QString::number(0x123456);

@@ -449,26 +449,25 @@ void TFormNote::PMemoMouseUp(Qt::MouseButton, int, int) { MouseIsDown = false; }
 
 void TFormNote::PCaptionMouseMove(int X, int Y)
 {
-    const noteframe::Edges edges = noteframe::captionEdges(X, Y, width());
-    OnLeftEdge = edges.left;
-    OnRightEdge = edges.right;
-    OnTopEdge = edges.top;
-    OnBottomEdge = edges.bottom;
-    SetCursor();
+    setEdges(noteframe::captionEdges(X, Y, width()));
     if (MouseIsDown)
         resizeBy(false, X, Y);
 }
 
 void TFormNote::PMemoMouseMove(int X, int Y)
 {
-    const noteframe::Edges edges = noteframe::memoEdges(X, Y, width(), PMemo->height());
+    setEdges(noteframe::memoEdges(X, Y, width(), PMemo->height()));
+    if (MouseIsDown)
+        resizeBy(true, X, Y);
+}
+
+void TFormNote::setEdges(const noteframe::Edges &edges)
+{
     OnLeftEdge = edges.left;
     OnRightEdge = edges.right;
     OnTopEdge = edges.top;
     OnBottomEdge = edges.bottom;
     SetCursor();
-    if (MouseIsDown)
-        resizeBy(true, X, Y);
 }
 
 void TFormNote::SetCursor()

@@ -15,6 +15,9 @@ class QTextEdit;
 namespace Ui {
 class TFormNote;
 }
+namespace noteframe {
+struct Edges;
+}
 
 class TFormNote : public QWidget {
     Q_OBJECT
@@ -121,6 +124,8 @@ private:
     void connectControls();
     void FormActivate();
     void FormShow();
+    // Takes the edge flags of a pointer move over a panel and chooses the mode.
+    void setEdges(const noteframe::Edges &edges);
     // Resizes the window by the frozen mode's steps for a pointer move over one of the panels.
     void resizeBy(bool onMemo, int X, int Y);
     // Runs the shared colour dialog on a panel's colour.
