@@ -1,5 +1,6 @@
 #include "desktop/main.h"
 
+#include "desktop/FindText.h"
 #include "desktop/note.h"
 #include "media/play.h"
 #include "platform/application.h"
@@ -157,6 +158,7 @@ void TFormMain::buildTrayMenu()
     onClick(Cascade1, [this] { Cascade1Click(); });
     onClick(ile1, [this] { ile1Click(); });
     onClick(emnuUndeleteLastNote, [this] { emnuUndeleteLastNoteClick(); });
+    onClick(menuFindNote, [this] { menuFindNoteClick(); });
     onClick(menuStopPlaying, [this] { menuStopPlayingClick(); });
     onClick(menuExit, [this] { menuExitClick(); });
 }
@@ -391,6 +393,17 @@ void TFormMain::FormDblClick()
     NotePosition(note);
     note->showNote();
     note->focusNote();
+}
+
+void TFormMain::menuFindNoteClick()
+{
+    // The search starts at the lowest used note.
+    for (int n = 1; n <= MaxNotes; ++n)
+        if (NoteUsed[size_t(n)] && !slotReserved(n)) {
+            CurrentNote = n;
+            break;
+        }
+    runFindDialog(this);
 }
 
 void TFormMain::emnuUndeleteLastNoteClick()

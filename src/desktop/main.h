@@ -95,6 +95,8 @@ public:
     void SysTrayIconDoubleClick(QObject *Sender, TMouseButton Button, int X, int Y);
     void SysTrayIconMouseDown(QObject *Sender, TMouseButton Button, int X, int Y);
 
+    // Opens the find dialog, searching from the lowest used note.
+    void menuFindNoteClick();
     // Restores the last deleted note.
     void emnuUndeleteLastNoteClick();
 

@@ -1,5 +1,6 @@
 #include "desktop/note.h"
 
+#include "desktop/FindText.h"
 #include "desktop/alarm.h"
 #include "desktop/main.h"
 #include "platform/application.h"
@@ -169,6 +170,7 @@ void TFormNote::buildMenus()
     onClick(SpecifyDate, [this] { SpecifyDateClick(); });
     onClick(Captionsetting1, [this] { Captionsetting1Click(); });
     onClick(menuDeletenote, [this] { menuDeletenoteClick(); });
+    onClick(menuFindtext, [this] { menuFindtextClick(); });
 }
 
 void TFormNote::connectControls()
@@ -380,6 +382,12 @@ QString TFormNote::notePath(const char *extension) const
 }
 
 void TFormNote::menuSaveNoteClick() { notefile::write(notePath("txt"), *this); }
+
+void TFormNote::menuFindtextClick()
+{
+    FormMain->CurrentNote = NoteNumber;
+    runFindDialog(this);
+}
 
 void TFormNote::menuDeletenoteClick()
 {

@@ -109,6 +109,8 @@ public:
     void menuPinletNotesClick();
     void menuSendToClick();
     void menuNoteAlarmClick();
+    // Opens the find dialog, searching from this note.
+    void menuFindtextClick();
     // Deletes the note, keeping it (and its memo) as the one note that can be restored.
     void menuDeletenoteClick();
     void imgAlarmDblClick();
