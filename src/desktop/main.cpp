@@ -1,12 +1,16 @@
 #include "desktop/main.h"
 
 #include "desktop/FindText.h"
+#include "desktop/HTMLHelp_Decl.h"
+#include "desktop/about.h"
 #include "desktop/note.h"
+#include "desktop/productinfo.h"
 #include "media/play.h"
 #include "platform/application.h"
 #include "platform/autorun.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
+#include "platform/shell.h"
 #include "platform/textfile.h"
 #include "platform/window.h"
 #include "ui_main.h"
@@ -160,6 +164,10 @@ void TFormMain::buildTrayMenu()
     onClick(emnuUndeleteLastNote, [this] { emnuUndeleteLastNoteClick(); });
     onClick(menuFindNote, [this] { menuFindNoteClick(); });
     onClick(menuStopPlaying, [this] { menuStopPlayingClick(); });
+    onClick(menuHelp, [this] { menuHelpClick(); });
+    onClick(menuTellFriend, [this] { menuTellFriendClick(); });
+    onClick(menuAutoRun, [this] { menuAutoRunClick(); });
+    onClick(menuAbout, [this] { menuAboutClick(); });
     onClick(menuExit, [this] { menuExitClick(); });
 }
 
@@ -231,6 +239,30 @@ void TFormMain::contextMenuEvent(QContextMenuEvent *event)
 {
     popupMenu(TrayMenu, event->globalPos(), PopupAlignment::Right);
 }
+
+// ---- Help, starting with the session, tell a friend, About ----
+
+void TFormMain::menuHelpClick()
+{
+    HtmlHelp(this, AppPath + QStringLiteral("help.chm::/index.html"), HH_DISPLAY_TOPIC, 0);
+}
+
+void TFormMain::SetAutoRun(const QString &name, const QString &value) { autorun::setValue(name, value); }
+
+void TFormMain::menuAutoRunClick()
+{
+    if (menuAutoRun->isChecked()) {
+        SetAutoRun(QStringLiteral("Pinlet Notes"), QString());
+        menuAutoRun->setChecked(false);
+    } else {
+        SetAutoRun(QStringLiteral("Pinlet Notes"), QCoreApplication::applicationFilePath());
+        menuAutoRun->setChecked(true);
+    }
+}
+
+void TFormMain::menuTellFriendClick() { shell::openLink(tellFriendLink()); }
+
+void TFormMain::menuAboutClick() { showAboutBox(this); }
 
 // ---- Note files ----
 

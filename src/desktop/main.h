@@ -105,6 +105,14 @@ public:
     // Stops a sounding alarm or test.
     void menuStopPlayingClick();
 
+    // Help, starting with the session, tell a friend, About.
+    void menuHelpClick();
+    void menuTellFriendClick();
+    void menuAutoRunClick();
+    void menuAboutClick();
+    // Writes one value of the start-with-the-session entry.
+    void SetAutoRun(const QString &name, const QString &value);
+
     // Slots whose note file failed to load at start-up: reserved, never written, shown or counted.
     bool slotReserved(int n) const { return m_reserved[size_t(n)]; }
     // Used slots in increasing order, the reserved ones left out.

@@ -27,14 +27,14 @@ QString Application::errorBoxText(const QString &message)
 void Application::showException(const std::exception &e)
 {
     if (auto *own = dynamic_cast<const Exception *>(&e))
-        showError(own->message());
+        showError(own->message(), own->shownUnchanged());
     else
         showError(QString::fromLocal8Bit(e.what()));
 }
 
-void Application::showError(const QString &message)
+void Application::showError(const QString &message, bool unchanged)
 {
-    const QString text = errorBoxText(message);
+    const QString text = unchanged ? message : errorBoxText(message);
     if (errorHook()) {
         errorHook()(text);
         return;

@@ -15,7 +15,8 @@ public:
 
     // Shows the error box for an exception (or, in tests, hands its text to the hook).
     static void showException(const std::exception &e);
-    static void showError(const QString &message);
+    // `unchanged`: the message is shown exactly as written, without the full-stop rule.
+    static void showError(const QString &message, bool unchanged = false);
     // The text of the box: a full stop is appended when the message's last character sorts after ".".
     static QString errorBoxText(const QString &message);
     // Tests replace the modal box; an empty function restores it.

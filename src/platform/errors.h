@@ -6,13 +6,21 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    // How the error box shows the message: by its full-stop rule, or exactly as written.
+    enum class Shown { Punctuated, Unchanged };
+
+    explicit Exception(QString message, Shown shown = Shown::Punctuated)
+        : m_message(std::move(message)), m_utf8(m_message.toStdString()), m_shown(shown)
+    {
+    }
     const QString &message() const { return m_message; }
+    bool shownUnchanged() const { return m_shown == Shown::Unchanged; }
     const char *what() const noexcept override { return m_utf8.c_str(); }
 
 private:
     QString m_message;
     std::string m_utf8;
+    Shown m_shown;
 };
 
 // File input/output failed.
@@ -43,6 +51,12 @@ public:
 
 // A window operation was refused (for instance focusing a hidden window).
 class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A value of the start-with-the-session entry could not be written.
+class ERegistryException : public Exception {
 public:
     using Exception::Exception;
 };
