@@ -3,6 +3,7 @@
 #include "support/testprogram.h"
 
 #include "desktop/alarm.h"
+#include "media/rec.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 
@@ -631,6 +632,25 @@ private slots:
         QVERIFY(note->imgAlarm->isVisible());
         doubleClick(note->imgAlarm, QPoint(8, 8));
         QCOMPARE(shown, (QList<bool>{true, true}));
+    }
+
+    // The voice-memo item and the memo icon open the recorder on this note; the icon plays at once.
+    void voiceMemoOpensTheRecorder()
+    {
+        openNote();
+        FormMain->FormDblClick();
+        TFormNote *second = FormMain->Notes[2];
+        QList<QPair<int, bool>> opened;
+        dialogs::setExecuteHook([&](QDialog *dialog) {
+            if (dialog == FormRec)
+                opened.append({FormRec->NoteNumber, FormRec->AutoPlay});
+            FormRec->AutoPlay = false;
+            return false;
+        });
+        second->menuVoiceMemo->trigger();
+        second->imgVoiceMemoDblClick();
+        dialogs::setExecuteHook({});
+        QCOMPARE(opened, (QList<QPair<int, bool>>{{2, false}, {2, true}}));
     }
 };
 

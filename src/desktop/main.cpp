@@ -3,6 +3,7 @@
 #include "desktop/FindText.h"
 #include "desktop/HTMLHelp_Decl.h"
 #include "desktop/about.h"
+#include "desktop/generalsettings.h"
 #include "desktop/note.h"
 #include "desktop/productinfo.h"
 #include "media/play.h"
@@ -41,6 +42,11 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent), ui(new Ui::TFormMain)
     platform::makeToolWindow(this);
     setGeometry(737, 127, 198, 51);
 
+    // The settings dialog's sound test plays here; the player has no window.
+    MediaPlayer = new TMediaPlayer(this);
+    MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
+    connect(MediaPlayer, &TMediaPlayer::OnNotify, this,
+            [this](TMediaPlayer::TMPNotifyValues value) { runHandler([&] { MediaPlayerNotify(value); }); });
     buildTrayMenu();
     ColorDialog = new QColorDialog(this);
     FontDialog = new QFontDialog(this);
@@ -164,6 +170,7 @@ void TFormMain::buildTrayMenu()
     onClick(emnuUndeleteLastNote, [this] { emnuUndeleteLastNoteClick(); });
     onClick(menuFindNote, [this] { menuFindNoteClick(); });
     onClick(menuStopPlaying, [this] { menuStopPlayingClick(); });
+    onClick(MenuGeneralSettings, [this] { MenuGeneralSettingsClick(); });
     onClick(menuHelp, [this] { menuHelpClick(); });
     onClick(menuTellFriend, [this] { menuTellFriendClick(); });
     onClick(menuAutoRun, [this] { menuAutoRunClick(); });
@@ -238,6 +245,15 @@ void TFormMain::mouseDoubleClickEvent(QMouseEvent *event)
 void TFormMain::contextMenuEvent(QContextMenuEvent *event)
 {
     popupMenu(TrayMenu, event->globalPos(), PopupAlignment::Right);
+}
+
+// ---- Settings ----
+
+void TFormMain::MenuGeneralSettingsClick() { runGeneralSettings(); }
+
+void TFormMain::MediaPlayerNotify(TMediaPlayer::TMPNotifyValues value)
+{
+    generalsettings::endTestSound(*MediaPlayer, value);
 }
 
 // ---- Help, starting with the session, tell a friend, About ----

@@ -3,6 +3,7 @@
 #include "desktop/SysTray.h"
 #include "platform/controls.h"
 #include "platform/datetime.h"
+#include "platform/mciplayer.h"
 #include "platform/menus.h"
 
 #include <QWidget>
@@ -26,6 +27,7 @@ public:
     ~TFormMain() override;
 
     // Components.
+    TMediaPlayer *MediaPlayer;
     QMenu *TrayMenu;
     QAction *emnuNewNote, *emnuUndeleteLastNote, *menuShowNotes, *menuShowAllNotes, *N5,
         *BringdesktopnotestofrontAltShiftD1, *ParkdesktopnotesAltShiftP1, *menuAlarmednote, *menuAllHiddenNotes,
@@ -104,6 +106,10 @@ public:
     void TimerTimer();
     // Stops a sounding alarm or test.
     void menuStopPlayingClick();
+
+    // The settings dialog and its sound test's end.
+    void MenuGeneralSettingsClick();
+    void MediaPlayerNotify(TMediaPlayer::TMPNotifyValues value);
 
     // Help, starting with the session, tell a friend, About.
     void menuHelpClick();

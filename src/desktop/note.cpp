@@ -3,6 +3,7 @@
 #include "desktop/FindText.h"
 #include "desktop/alarm.h"
 #include "desktop/main.h"
+#include "media/rec.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
@@ -171,6 +172,8 @@ void TFormNote::buildMenus()
     onClick(Captionsetting1, [this] { Captionsetting1Click(); });
     onClick(menuDeletenote, [this] { menuDeletenoteClick(); });
     onClick(menuFindtext, [this] { menuFindtextClick(); });
+    onClick(menuVoiceMemo, [this] { menuVoiceMemoClick(); });
+    connect(imgVoiceMemo, &TLabel::doubleClicked, this, [this] { runHandler([this] { imgVoiceMemoDblClick(); }); });
 }
 
 void TFormNote::connectControls()
@@ -382,6 +385,19 @@ QString TFormNote::notePath(const char *extension) const
 }
 
 void TFormNote::menuSaveNoteClick() { notefile::write(notePath("txt"), *this); }
+
+void TFormNote::menuVoiceMemoClick()
+{
+    FormRec->NoteNumber = NoteNumber;
+    dialogs::execute(FormRec);
+}
+
+void TFormNote::imgVoiceMemoDblClick()
+{
+    FormRec->NoteNumber = NoteNumber;
+    FormRec->AutoPlay = true;
+    dialogs::execute(FormRec);
+}
 
 void TFormNote::menuFindtextClick()
 {

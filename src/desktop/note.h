@@ -109,6 +109,9 @@ public:
     void menuPinletNotesClick();
     void menuSendToClick();
     void menuNoteAlarmClick();
+    // The voice-memo recorder for this note (the icon's double-click plays the memo at once).
+    void menuVoiceMemoClick();
+    void imgVoiceMemoDblClick();
     // Opens the find dialog, searching from this note.
     void menuFindtextClick();
     // Deletes the note, keeping it (and its memo) as the one note that can be restored.

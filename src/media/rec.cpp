@@ -1,9 +1,357 @@
 #include "media/rec.h"
 
+#include "desktop/main.h"
+#include "desktop/note.h"
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/programfolder.h"
+
 #include "ui_rec.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTimer>
+#include <QtEndian>
 
 TFormRec *FormRec = nullptr;
 
-TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec) { ui->setupUi(this); }
+const QString TFormRec::IdleText = QStringLiteral("状态: 空闲  ");
+const QString TFormRec::RecordingText = QStringLiteral("状态: 正在录制   ");
+const QString TFormRec::PlayingText = QStringLiteral("状态: 正在播放 ");
 
-TFormRec::~TFormRec() { delete ui; }
+namespace {
+
+const QString RecorderCaption = QStringLiteral("语音备忘录制器");
+const QString ConfirmCaption = QStringLiteral("确认");
+
+enum class Glyph { Play, Stop, Record };
+
+QIcon glyph(Glyph kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    switch (kind) {
+    case Glyph::Play: {
+        QPainterPath triangle;
+        triangle.moveTo(4, 2);
+        triangle.lineTo(13, 8);
+        triangle.lineTo(4, 14);
+        triangle.closeSubpath();
+        painter.fillPath(triangle, QColor(0, 128, 0));
+        break;
+    }
+    case Glyph::Stop:
+        painter.fillRect(QRectF(3, 3, 10, 10), Qt::black);
+        break;
+    case Glyph::Record:
+        painter.setBrush(QColor(200, 0, 0));
+        painter.drawEllipse(QRectF(3, 3, 10, 10));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+bool ended(TMediaPlayer::TMPNotifyValues value)
+{
+    return value == TMediaPlayer::nvSuccessful || value == TMediaPlayer::nvFailure;
+}
+
+} // namespace
+
+namespace recorder {
+
+QString wavFileName(const QString &programFolder, int noteNumber)
+{
+    return programFolder + QStringLiteral("note/%1.wav").arg(noteNumber);
+}
+
+QByteArray wavHeader(quint16 channels, quint16 bitsPerSample, qint32 sampleRate)
+{
+    QByteArray header(44, '\0');
+    char *at = header.data();
+    const auto put16 = [at](int offset, quint16 value) { qToLittleEndian<quint16>(value, at + offset); };
+    const auto put32 = [at](int offset, quint32 value) { qToLittleEndian<quint32>(value, at + offset); };
+    const quint16 bytesPerSample = bitsPerSample / 8;
+    memcpy(at, "RIFF", 4);
+    put32(4, 36);
+    memcpy(at + 8, "WAVE", 4);
+    memcpy(at + 12, "fmt ", 4);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, channels);
+    put32(24, quint32(sampleRate));
+    put32(28, quint32(channels) * quint32(sampleRate) * bytesPerSample);
+    put16(32, quint16(bytesPerSample * channels));
+    put16(34, bitsPerSample);
+    memcpy(at + 36, "data", 4);
+    put32(40, 0);
+    return header;
+}
+
+QString timeText(qint64 seconds) { return QString::number(seconds) + QStringLiteral(" 秒"); }
+
+int playBarPosition(qint64 position, qint64 length) { return length > 0 ? int(position * 120 / length) : 0; }
+
+} // namespace recorder
+
+void CreateWav(quint16 channels, quint16 bitsPerSample, qint32 sampleRate, const QString &fileName)
+{
+    const QByteArray header = recorder::wavHeader(channels, bitsPerSample, sampleRate);
+    QFile file(fileName);
+    const bool ok =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(header) == header.size() && file.flush();
+    const QString why = file.errorString();
+    file.close();
+    if (!ok)
+        throw EInOutError(QStringLiteral("无法写入文件 \"%1\" (%2)").arg(QDir::toNativeSeparators(fileName), why));
+}
+
+TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec)
+{
+    ui->setupUi(this);
+    QFont songti(QStringLiteral("宋体"));
+    songti.setPixelSize(12);
+    setFont(songti);
+
+    GroupBox1 = ui->GroupBox1;
+    Label2 = ui->Label2;
+    LabelStatus = ui->LabelStatus;
+    LabelTime = ui->LabelTime;
+    TimeBar = ui->TimeBar;
+    ButtonPlay = ui->ButtonPlay;
+    ButtonStop = ui->ButtonStop;
+    ButtonRecStart = ui->ButtonRecStart;
+    Label3 = ui->Label3;
+    ButtonRecStop = ui->ButtonRecStop;
+    Button4 = ui->Button4;
+    Button5 = ui->Button5;
+    MediaPlayer1 = new TMediaPlayer(this);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    MediaPlayer2 = new TMediaPlayer(this);
+    MediaPlayer2->setObjectName(QStringLiteral("MediaPlayer2"));
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(100);
+
+    LabelStatus->adjustSize();
+    ButtonPlay->setIcon(glyph(Glyph::Play));
+    ButtonStop->setIcon(glyph(Glyph::Stop));
+    ButtonRecStart->setIcon(glyph(Glyph::Record));
+
+    connect(ButtonPlay, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonPlayClick(); }); });
+    connect(ButtonStop, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonStopClick(); }); });
+    connect(ButtonRecStart, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonRecStartClick(); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { runHandler([this] { Button4Click(); }); });
+    connect(Button5, &QPushButton::clicked, this, [this] { runHandler([this] { Button5Click(); }); });
+    connect(MediaPlayer2, &TMediaPlayer::OnNotify, this,
+            [this](TMediaPlayer::TMPNotifyValues value) { runHandler([&] { MediaPlayer2Notify(value); }); });
+    connect(Timer, &QTimer::timeout, this, [this] { runHandler([this] { TimerTimer(); }); });
+
+    FormCreate();
+}
+
+TFormRec::~TFormRec()
+{
+    // The players end their streams before the window's controls go.
+    delete MediaPlayer1;
+    delete MediaPlayer2;
+    delete ui;
+}
+
+TFormNote *TFormRec::note() const
+{
+    if (!FormMain || NoteNumber < 1 || NoteNumber > TFormMain::MaxNotes || !FormMain->NoteUsed[size_t(NoteNumber)])
+        return nullptr;
+    return FormMain->Notes[size_t(NoteNumber)];
+}
+
+void TFormRec::setStatus(const QString &text)
+{
+    LabelStatus->setText(text);
+    LabelStatus->adjustSize();
+}
+
+void TFormRec::FormCreate() { WavFileName = recorder::wavFileName(platform::programFolder(), NoteNumber); }
+
+void TFormRec::FormShow()
+{
+    TimeBar->setValue(0);
+    WavFileName = recorder::wavFileName(platform::programFolder(), NoteNumber);
+    if (AutoPlay)
+        ButtonPlayClick();
+}
+
+void TFormRec::FormClose()
+{
+    AutoPlay = false;
+    // A recording does not go on behind the hidden window: it is ended and kept, as Stop does.
+    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording)
+        ButtonStopClick();
+}
+
+void TFormRec::ButtonRecStartClick()
+{
+    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording || MediaPlayer2->mode() == TMediaPlayer::mpPlaying)
+        return;
+    if (QFileInfo::exists(WavFileName) &&
+        Application::messageBox(QStringLiteral("覆盖旧语音备忘录?"), ConfirmCaption, QMessageBox::NoIcon,
+                                QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    try {
+        CreateWav(1, 16, 11025, WavFileName);
+        MediaPlayer1->FileName = WavFileName;
+        MediaPlayer1->open();
+        MediaPlayer1->record();
+        Timer->start();
+        TickCount = 0;
+        ElapsedSeconds = 0;
+        setStatus(RecordingText);
+    } catch (const std::exception &) {
+        // A player left open by a failed start is not in use.
+        MediaPlayer1->close();
+        TickCount = 0;
+        ElapsedSeconds = 0;
+        setStatus(IdleText);
+        Application::messageBox(QStringLiteral("无法初始化录音设备!"), RecorderCaption, QMessageBox::Critical);
+    }
+}
+
+void TFormRec::ButtonPlayClick()
+{
+    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording || !QFileInfo::exists(WavFileName))
+        return;
+    MediaPlayer2->FileName = WavFileName;
+    try {
+        MediaPlayer2->open();
+        MediaPlayer2->play();
+        setStatus(PlayingText);
+        Timer->start();
+        TickCount = 0;
+        ElapsedSeconds = 0;
+    } catch (const std::exception &) {
+        MediaPlayer2->close();
+        // A playback that this one replaced is gone with the player.
+        if (Timer->isActive()) {
+            Timer->stop();
+            setStatus(IdleText);
+        }
+    }
+}
+
+void TFormRec::ButtonStopClick()
+{
+    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording) {
+        try {
+            MediaPlayer1->stop();
+            MediaPlayer1->save();
+            MediaPlayer1->close();
+        } catch (const std::exception &) {
+            MediaPlayer1->close();
+            Application::messageBox(QStringLiteral("无法保存语音备忘录！请重试。"), RecorderCaption,
+                                    QMessageBox::Critical);
+        }
+        setStatus(IdleText);
+        Timer->stop();
+    }
+    if (MediaPlayer2->isOpen()) {
+        Timer->stop();
+        MediaPlayer2->close();
+        setStatus(IdleText);
+    }
+}
+
+void TFormRec::MediaPlayer2Notify(TMediaPlayer::TMPNotifyValues value)
+{
+    // Only the end of the current playback returns the recorder to idle; the late notice of a
+    // playback that a newer one replaced leaves the newer one playing.
+    if (ended(value))
+        ButtonStopClick();
+}
+
+void TFormRec::TimerTimer()
+{
+    if (LabelStatus->text() == RecordingText) {
+        ++TickCount;
+        ElapsedSeconds = TickCount / 10;
+        TimeBar->setValue(ElapsedSeconds);
+        LabelTime->setText(recorder::timeText(ElapsedSeconds));
+    } else {
+        const qint64 position = MediaPlayer2->position();
+        LabelTime->setText(recorder::timeText(position / 1000));
+        TimeBar->setValue(recorder::playBarPosition(position, MediaPlayer2->length()));
+    }
+}
+
+void TFormRec::Button4Click()
+{
+    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording)
+        ButtonStopClick();
+    if (MediaPlayer2->mode() == TMediaPlayer::mpPlaying)
+        ButtonStopClick();
+    if (!QFileInfo::exists(WavFileName)) {
+        Application::messageBox(QStringLiteral("你还没有录制语音备忘！"), RecorderCaption, QMessageBox::Critical);
+        return;
+    }
+    if (TFormNote *memoNote = note()) {
+        memoNote->menuVoiceMemo->setChecked(true);
+        memoNote->UpdateNoteLayout();
+    }
+    close();
+}
+
+void TFormRec::Button5Click()
+{
+    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording)
+        ButtonStopClick();
+    if (MediaPlayer2->mode() == TMediaPlayer::mpPlaying)
+        ButtonStopClick();
+    if (QFileInfo::exists(WavFileName)) {
+        if (Application::messageBox(QStringLiteral("删除当前语音备忘?"), ConfirmCaption, QMessageBox::NoIcon,
+                                    QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            return;
+        QFile::remove(WavFileName); // a failure is ignored: the memo is dropped from the note all the same
+    }
+    if (TFormNote *memoNote = note()) {
+        memoNote->menuVoiceMemo->setChecked(false);
+        memoNote->UpdateNoteLayout();
+    }
+    close();
+}
+
+void TFormRec::showEvent(QShowEvent *event)
+{
+    // Centred on the desktop the first time it is shown; later showings leave it where it is.
+    if (!m_placed) {
+        m_placed = true;
+        const QSize screen = platform::screenSize();
+        move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    }
+    QDialog::showEvent(event);
+    runHandler([this] { FormShow(); });
+}
+
+void TFormRec::closeEvent(QCloseEvent *event)
+{
+    runHandler([this] { FormClose(); });
+    QDialog::closeEvent(event);
+}
+
+void TFormRec::keyPressEvent(QKeyEvent *event)
+{
+    // The window has no cancel button: Escape does not close it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

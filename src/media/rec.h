@@ -1,6 +1,20 @@
 #pragma once
-// The voice-memo recorder window, created hidden at start-up.
+// The voice-memo recorder window, created hidden at start-up. A note shows it modally to record, play
+// back, keep or discard its memo, the WAV file note/<n>.wav beside the note's file. One player
+// records into the file, the other plays it back.
+#include <QByteArray>
 #include <QDialog>
+#include <QString>
+
+#include "platform/mciplayer.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+class TFormNote;
 
 namespace Ui {
 class TFormRec;
@@ -12,11 +26,77 @@ public:
     explicit TFormRec(QWidget *parent = nullptr);
     ~TFormRec() override;
 
-    int NoteNumber = 0;
-    bool AutoPlay = false;
+    // Components.
+    QGroupBox *GroupBox1;
+    QLabel *Label2;
+    QLabel *LabelStatus;
+    QLabel *LabelTime;
+    QSlider *TimeBar;
+    QToolButton *ButtonPlay;
+    QToolButton *ButtonStop;
+    QToolButton *ButtonRecStart;
+    QLabel *Label3;
+    QPushButton *ButtonRecStop;
+    QPushButton *Button4;
+    QPushButton *Button5;
+    TMediaPlayer *MediaPlayer1; // records
+    TMediaPlayer *MediaPlayer2; // plays
+    QTimer *Timer;
+
+    // Fields.
+    int TickCount = 0;      // timer ticks since the recording started (10 a second)
+    int ElapsedSeconds = 0; // the seconds shown while recording
+    int NoteNumber = 0;     // the note whose memo the recorder works on; set by the note
+    QString WavFileName;    // the memo file's full path
+    bool AutoPlay = false;  // play the memo as soon as the recorder is shown
+
+    // Status texts; the trailing blanks belong to them.
+    static const QString IdleText;
+    static const QString RecordingText;
+    static const QString PlayingText;
+
+    // Event handlers.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void ButtonRecStartClick();
+    void ButtonPlayClick();
+    void ButtonStopClick();
+    void MediaPlayer2Notify(TMediaPlayer::TMPNotifyValues value);
+    void TimerTimer();
+    void Button4Click();
+    void Button5Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void setStatus(const QString &text);
+    // The note the recorder works on, or null when that slot holds none.
+    TFormNote *note() const;
+
     Ui::TFormRec *ui;
+    bool m_placed = false;
 };
 
 extern TFormRec *FormRec;
+
+// Writes the 44-byte header of an empty PCM wave file, creating or emptying the file. Throws
+// EInOutError when the file cannot be written (its folder missing, for one).
+void CreateWav(quint16 channels, quint16 bitsPerSample, qint32 sampleRate, const QString &fileName);
+
+// Arithmetic of the recorder, kept apart so it can be checked without windows.
+namespace recorder {
+
+// The path of a note's memo in the program folder (with its final "/").
+QString wavFileName(const QString &programFolder, int noteNumber);
+// The 44 bytes of a PCM wave header announcing no sound yet.
+QByteArray wavHeader(quint16 channels, quint16 bitsPerSample, qint32 sampleRate);
+// The time label's text for a number of seconds.
+QString timeText(qint64 seconds);
+// The time bar while playing: the share played on the bar's scale of 0..120; 0 for an empty memo.
+int playBarPosition(qint64 position, qint64 length);
+
+} // namespace recorder
