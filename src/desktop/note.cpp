@@ -149,7 +149,7 @@ void TFormNote::buildMenus()
     CaptionMenu = m_captionMenu.build(this, {
         {"Changedate1", QStringLiteral("更改日期"), nullptr, true, true, false, "date"},
         {"Today", QStringLiteral("今天"), "Changedate1", true, true, false, "today"},
-        {"SpecifyDate", QStringLiteral("指定日期"), "Changedate1", true, true, false, "specifydate"},
+        {"SpecifyDate", QStringLiteral("指定日期"), "Changedate1", true, true, false, "choosedate"},
         {"Captionsetting1", QStringLiteral("标题颜色"), nullptr, true, true, false, "color"},
     });
     CaptionMenu->setObjectName(QStringLiteral("CaptionMenu"));
