@@ -21,9 +21,8 @@ int main(int argc, char *argv[])
 
     // Leaving the session takes the exit command's way: every note and the settings are saved.
     SessionEnd sessionEnd;
-    QObject::connect(&sessionEnd, &SessionEnd::requested, formMain, [formMain] {
-        runHandler([formMain] { formMain->menuExitClick(); });
-    });
+    QObject::connect(&sessionEnd, &SessionEnd::requested, formMain,
+                     [formMain] { runHandler([formMain] { formMain->menuExitClick(); }); });
 
     formMain->StartupEnded = true;
     formMain->show();

@@ -11,9 +11,9 @@ QList<bool> enabledStates()
 {
     TFormMain *m = FormMain;
     QList<bool> states;
-    for (const QAction *item : {m->emnuUndeleteLastNote, m->menuShowNotes, m->menuShowAllNotes, m->menuAlarmednote,
-                                m->menuAllHiddenNotes, m->menuHidenotes, m->menuHideAllNotes, m->menuHideAlarmedNotes,
-                                m->menuArrangeVisibleNotes, m->menuFindNote})
+    for (const QAction *item :
+         {m->emnuUndeleteLastNote, m->menuShowNotes, m->menuShowAllNotes, m->menuAlarmednote, m->menuAllHiddenNotes,
+          m->menuHidenotes, m->menuHideAllNotes, m->menuHideAlarmedNotes, m->menuArrangeVisibleNotes, m->menuFindNote})
         states << itemEnabled(item);
     return states;
 }
@@ -130,10 +130,14 @@ private slots:
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("short") << 1 << "" << "Mar 05, 2024";
-        QTest::newRow("short with title") << 1 << "abc" << "Mar 05, 2024 - abc";
-        QTest::newRow("long") << 2 << "" << "Tuesday, Mar 05, 2024";
-        QTest::newRow("other value is long") << 0 << "会议" << "Tuesday, Mar 05, 2024 - 会议";
+        QTest::newRow("short") << 1 << ""
+                               << "Mar 05, 2024";
+        QTest::newRow("short with title") << 1 << "abc"
+                                          << "Mar 05, 2024 - abc";
+        QTest::newRow("long") << 2 << ""
+                              << "Tuesday, Mar 05, 2024";
+        QTest::newRow("other value is long") << 0 << "会议"
+                                             << "Tuesday, Mar 05, 2024 - 会议";
     }
     void captionText()
     {

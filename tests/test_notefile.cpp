@@ -35,8 +35,9 @@ private slots:
         QTest::addColumn<QByteArray>("secondTail");
         QTest::newRow("no final break gains one") << "abc" << QByteArray("\r\nabc") << QByteArray("\r\nabc\r\n");
         QTest::newRow("two breaks stay") << "abc\n\n" << QByteArray("\r\nabc\r\n\r\n") << QByteArray("\r\nabc\r\n\r\n");
-        QTest::newRow("chinese lines") << "第一行\n第二行" << QByteArray("\r\n\xb5\xda\xd2\xbb\xd0\xd0\r\n\xb5\xda\xb6\xfe\xd0\xd0")
-                                        << QByteArray("\xb5\xda\xb6\xfe\xd0\xd0\r\n");
+        QTest::newRow("chinese lines") << "第一行\n第二行"
+                                       << QByteArray("\r\n\xb5\xda\xd2\xbb\xd0\xd0\r\n\xb5\xda\xb6\xfe\xd0\xd0")
+                                       << QByteArray("\xb5\xda\xb6\xfe\xd0\xd0\r\n");
         QTest::newRow("no-break space kept") << QStringLiteral("a\u00a0b") << QByteArray("a\x81\x30\x84\x32") + "b"
                                              << QByteArray("a\x81\x30\x84\x32") + "b\r\n";
     }
@@ -148,12 +149,18 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("error");
-        QTest::newRow("word for left") << 0 << "ten" << "'ten' 不是有效整数值.";
-        QTest::newRow("empty colour") << 4 << "" << "'' 不是有效整数值.";
-        QTest::newRow("hour 25") << 8 << "25" << "时间编码参数无效.";
-        QTest::newRow("29 Feb 2023") << 13 << "29" << "日期编码参数无效.";
-        QTest::newRow("alarm second 60") << 17 << "60" << "时间编码参数无效.";
-        QTest::newRow("alarm month 0") << 19 << "0" << "日期编码参数无效.";
+        QTest::newRow("word for left") << 0 << "ten"
+                                       << "'ten' 不是有效整数值.";
+        QTest::newRow("empty colour") << 4 << ""
+                                      << "'' 不是有效整数值.";
+        QTest::newRow("hour 25") << 8 << "25"
+                                 << "时间编码参数无效.";
+        QTest::newRow("29 Feb 2023") << 13 << "29"
+                                     << "日期编码参数无效.";
+        QTest::newRow("alarm second 60") << 17 << "60"
+                                         << "时间编码参数无效.";
+        QTest::newRow("alarm month 0") << 19 << "0"
+                                       << "日期编码参数无效.";
     }
     void readingFailures()
     {

@@ -55,8 +55,7 @@ private slots:
         QCOMPARE(bytes("w.txt"), QByteArray("-42\r\nTRUE\r\nFALSE\r\n\xb1\xea\xcc\xe2\r\ntail"));
 
         put("mixed.txt", "a\r\nb\nc\r\n\r\nlast");
-        QCOMPARE(textfile::readLines(path("mixed.txt")),
-                 QStringList({"a", "b", "c", "", "last"}));
+        QCOMPARE(textfile::readLines(path("mixed.txt")), QStringList({"a", "b", "c", "", "last"}));
         put("final.txt", "a\r\n");
         QCOMPARE(textfile::readLines(path("final.txt")), QStringList({"a"}));
         put("empty.txt", "");
@@ -206,14 +205,22 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("short style") << "mmm dd, yyyy" << "Mar 05, 2024";
-        QTest::newRow("long style") << "dddd, mmm dd, yyyy" << "Tuesday, Mar 05, 2024";
-        QTest::newRow("long month") << "dddd, mmmm dd, yyyy" << "Tuesday, March 05, 2024";
-        QTest::newRow("time") << "hh:mm:ss" << "07:08:09";
-        QTest::newRow("loader hint date") << "  dd-mmm-yyyy" << "  05-Mar-2024";
-        QTest::newRow("dialog hint date") << "  dd,mmm,yyyy, " << "  05,Mar,2024, ";
-        QTest::newRow("month after hour is minute") << "h:m" << "7:8";
-        QTest::newRow("quoted") << "'dd' d" << "dd 5";
+        QTest::newRow("short style") << "mmm dd, yyyy"
+                                     << "Mar 05, 2024";
+        QTest::newRow("long style") << "dddd, mmm dd, yyyy"
+                                    << "Tuesday, Mar 05, 2024";
+        QTest::newRow("long month") << "dddd, mmmm dd, yyyy"
+                                    << "Tuesday, March 05, 2024";
+        QTest::newRow("time") << "hh:mm:ss"
+                              << "07:08:09";
+        QTest::newRow("loader hint date") << "  dd-mmm-yyyy"
+                                          << "  05-Mar-2024";
+        QTest::newRow("dialog hint date") << "  dd,mmm,yyyy, "
+                                          << "  05,Mar,2024, ";
+        QTest::newRow("month after hour is minute") << "h:m"
+                                                    << "7:8";
+        QTest::newRow("quoted") << "'dd' d"
+                                << "dd 5";
     }
     void formatDateTime()
     {
@@ -226,12 +233,18 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("chinese") << "无效文件名" << "无效文件名.";
-        QTest::newRow("letter") << "I/O error 5" << "I/O error 5.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("bang") << "Stop!" << "Stop!";
-        QTest::newRow("quote") << "'x' 不是有效整数值" << "'x' 不是有效整数值.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("chinese") << "无效文件名"
+                                 << "无效文件名.";
+        QTest::newRow("letter") << "I/O error 5"
+                                << "I/O error 5.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("bang") << "Stop!"
+                              << "Stop!";
+        QTest::newRow("quote") << "'x' 不是有效整数值"
+                               << "'x' 不是有效整数值.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxAppendsFullStop()
     {

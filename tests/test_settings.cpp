@@ -8,8 +8,8 @@ class TestSettings : public QObject {
 
     static QStringList fullFile()
     {
-        return {"Note Table", "7", "2", "FALSE", "TRUE", "FALSE", "37", "TRUE", "Alarm Table",
-                "3", "/home/u/ring.mp3", "0", "300", "400", "3"};
+        return {"Note Table",       "7", "2",   "FALSE", "TRUE", "FALSE", "37", "TRUE", "Alarm Table", "3",
+                "/home/u/ring.mp3", "0", "300", "400",   "3"};
     }
 
     struct Values {
@@ -24,9 +24,9 @@ class TestSettings : public QObject {
     static Values values()
     {
         const TFormMain *m = FormMain;
-        return {m->AutoSaveMin, m->DateStyle, m->ConfirmDel, m->ShareAccount, m->KeepDailyBackup,
-                m->SaveDailyBackup, m->NewMenuStyle, m->AlarmSoundMode, m->SoundFile, m->RepeatSound,
-                m->NextLeft, m->NextTop, m->ColorIndex};
+        return {m->AutoSaveMin,     m->DateStyle,    m->ConfirmDel,     m->ShareAccount, m->KeepDailyBackup,
+                m->SaveDailyBackup, m->NewMenuStyle, m->AlarmSoundMode, m->SoundFile,    m->RepeatSound,
+                m->NextLeft,        m->NextTop,      m->ColorIndex};
     }
 
 private slots:
@@ -73,7 +73,8 @@ private slots:
     void damagedFiles_data()
     {
         QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<QList<int>>("ints"); // AutoSaveMin, DateStyle, SaveDailyBackup, AlarmSoundMode, RepeatSound, NextLeft, NextTop, ColorIndex
+        QTest::addColumn<QList<int>>("ints"); // AutoSaveMin, DateStyle, SaveDailyBackup, AlarmSoundMode, RepeatSound,
+                                              // NextLeft, NextTop, ColorIndex
         QTest::addColumn<QString>("sound");
         QStringList twelve = fullFile().mid(0, 12);
         QTest::newRow("12 lines") << twelve << QList<int>({7, 2, 37, 3, 0, 10, 20, 1}) << "/home/u/ring.mp3";
@@ -86,8 +87,8 @@ private slots:
         QStringList negative = fullFile();
         negative[6] = "-5";
         negative[14] = "9";
-        QTest::newRow("negative backup, colour 9") << negative << QList<int>({7, 2, -5, 3, 0, 300, 400, 9})
-                                                  << "/home/u/ring.mp3";
+        QTest::newRow("negative backup, colour 9")
+            << negative << QList<int>({7, 2, -5, 3, 0, 300, 400, 9}) << "/home/u/ring.mp3";
     }
     void damagedFiles()
     {

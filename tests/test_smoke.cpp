@@ -11,8 +11,8 @@
 namespace {
 QStringList noteLines(const QString &shown, const QString &title, const QString &text)
 {
-    return {"10", "20", "200", "180", "5944147", "13168069", shown, "FALSE", "0", "0", "0", "2024", "3", "5",
-            "FALSE", "0", "0", "0", "1899", "12", "30", title, "", text};
+    return {"10", "20", "200",   "180", "5944147", "13168069", shown,  "FALSE", "0",  "0",   "0", "2024",
+            "3",  "5",  "FALSE", "0",   "0",       "0",        "1899", "12",    "30", title, "",  text};
 }
 
 void writeNote(const QString &path, const QStringList &lines)

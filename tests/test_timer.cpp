@@ -2,9 +2,9 @@
 #include "support/testprogram.h"
 
 #include "media/play.h"
+#include "platform/application.h"
 #include "platform/filtergraph.h"
 #include "support/mediafixtures.h"
-#include "platform/application.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -180,7 +180,8 @@ private slots:
         program.start();
         QVERIFY(!FormMain->Notes[1]->AlarmOn);
         QVERIFY(!FormMain->Notes[1]->AlarmFired);
-        QCOMPARE(program.readLines("note/1.txt").mid(14, 7), QStringList({"FALSE", "10", "15", "30", "2024", "3", "5"}));
+        QCOMPARE(program.readLines("note/1.txt").mid(14, 7),
+                 QStringList({"FALSE", "10", "15", "30", "2024", "3", "5"}));
     }
 
     void missedSecondNeverFires()

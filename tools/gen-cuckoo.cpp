@@ -27,8 +27,10 @@ int main(int argc, char **argv)
     const double pi = 3.14159265358979323846;
     std::vector<int16_t> samples;
     // Two calls of "cu-ckoo": a higher note, then a lower one a major third below.
-    const struct { double freq, seconds; } parts[] = {
-        {659.25, 0.22}, {0, 0.08}, {523.25, 0.40}, {0, 0.35}, {659.25, 0.22}, {0, 0.08}, {523.25, 0.40}, {0, 0.10}};
+    const struct {
+        double freq, seconds;
+    } parts[] = {{659.25, 0.22}, {0, 0.08}, {523.25, 0.40}, {0, 0.35},
+                 {659.25, 0.22}, {0, 0.08}, {523.25, 0.40}, {0, 0.10}};
     for (const auto &part : parts) {
         const int count = int(part.seconds * rate);
         for (int i = 0; i < count; ++i) {

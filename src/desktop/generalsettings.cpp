@@ -49,10 +49,7 @@ QPoint centredPosition(QSize screen)
     return QPoint(qMax(0, (screen.width() - OuterWidth) / 2), qMax(0, (screen.height() - OuterHeight) / 2));
 }
 
-TMediaPlayer *mainMediaPlayer()
-{
-    return FormMain ? FormMain->MediaPlayer : nullptr;
-}
+TMediaPlayer *mainMediaPlayer() { return FormMain ? FormMain->MediaPlayer : nullptr; }
 
 void testSound(TMediaPlayer &player, const QString &fileName)
 {

@@ -16,10 +16,10 @@
 #include "platform/window.h"
 #include "ui_main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDateEdit>
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -97,6 +97,7 @@ TFormMain::~TFormMain()
 
 void TFormMain::buildTrayMenu()
 {
+    // clang-format off
     TrayMenu = m_trayMenu.build(this, {
         {"emnuNewNote", QStringLiteral("创建新便条(&C)"), nullptr, true, true, false, "newnote"},
         {"emnuUndeleteLastNote", QStringLiteral("撤销删除上一便条(&U)"), nullptr, true, false, false, "undelete"},
@@ -126,6 +127,7 @@ void TFormMain::buildTrayMenu()
         {"menuStopPlaying", QStringLiteral("停止再次播放"), nullptr, false, true, false, "stopplaying"},
         {"menuExit", QStringLiteral("退出 Pinlet Notes(&X)"), nullptr, true, true, false, "exit"},
     });
+    // clang-format on
     TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
 #define PINLET_ITEM(name) name = m_trayMenu.item(#name)
     PINLET_ITEM(emnuNewNote);

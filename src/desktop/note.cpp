@@ -102,6 +102,7 @@ TFormNote::~TFormNote() { delete ui; }
 
 void TFormNote::buildMenus()
 {
+    // clang-format off
     NoteMenu = m_noteMenu.build(this, {
         {"menuSendTo", QStringLiteral("发送到(&S)..."), nullptr, true, true, false, "sendto"},
         {"menuVoiceMemo", QStringLiteral("语音信息录制器"), nullptr, true, true, true, "voicememo"},
@@ -124,6 +125,7 @@ void TFormNote::buildMenus()
         {"menuPrintnote", QStringLiteral("打印便条(&P)"), nullptr, false, true, false, "print"},
         {"menuDeletenote", QStringLiteral("删除便条(&D)"), nullptr, true, true, false, "delete"},
     });
+    // clang-format on
     NoteMenu->setObjectName(QStringLiteral("NoteMenu"));
     menuSendTo = m_noteMenu.item("menuSendTo");
     menuVoiceMemo = m_noteMenu.item("menuVoiceMemo");
@@ -146,12 +148,14 @@ void TFormNote::buildMenus()
     menuPrintnote = m_noteMenu.item("menuPrintnote");
     menuDeletenote = m_noteMenu.item("menuDeletenote");
 
+    // clang-format off
     CaptionMenu = m_captionMenu.build(this, {
         {"Changedate1", QStringLiteral("更改日期"), nullptr, true, true, false, "date"},
         {"Today", QStringLiteral("今天"), "Changedate1", true, true, false, "today"},
         {"SpecifyDate", QStringLiteral("指定日期"), "Changedate1", true, true, false, "choosedate"},
         {"Captionsetting1", QStringLiteral("标题颜色"), nullptr, true, true, false, "color"},
     });
+    // clang-format on
     CaptionMenu->setObjectName(QStringLiteral("CaptionMenu"));
     Changedate1 = m_captionMenu.item("Changedate1");
     Today = m_captionMenu.item("Today");

@@ -12,10 +12,7 @@ std::function<void(const QString &)> &errorHook()
 }
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
-{
-    setQuitOnLastWindowClosed(false);
-}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { setQuitOnLastWindowClosed(false); }
 
 QString Application::errorBoxText(const QString &message)
 {
@@ -53,8 +50,8 @@ Application::MessageBoxHook &messageHook()
 }
 } // namespace
 
-QMessageBox::StandardButton Application::messageBox(const QString &text, const QString &caption,
-                                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton Application::messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
+                                                    QMessageBox::StandardButtons buttons)
 {
     if (messageHook())
         return messageHook()(text, caption, icon);

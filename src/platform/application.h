@@ -26,8 +26,8 @@ public:
     // Tests replace it with a hook that answers at once.
     static QMessageBox::StandardButton messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
-    using MessageBoxHook = std::function<QMessageBox::StandardButton(const QString &text, const QString &caption,
-                                                                     QMessageBox::Icon icon)>;
+    using MessageBoxHook =
+        std::function<QMessageBox::StandardButton(const QString &text, const QString &caption, QMessageBox::Icon icon)>;
     static void setMessageBoxHook(MessageBoxHook hook);
 
     bool notify(QObject *receiver, QEvent *event) override;

@@ -80,7 +80,8 @@ void TLabel::mousePressEvent(QMouseEvent *event)
 
 void TLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressedInside && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressedInside && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressedInside = false;
     if (click)
         emit clicked();

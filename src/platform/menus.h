@@ -9,8 +9,8 @@
 
 struct MenuItemSpec {
     const char *name;
-    QString caption;       // "-" makes a separator
-    const char *parent;    // nullptr: top level; else the name of the submenu item that holds it
+    QString caption;    // "-" makes a separator
+    const char *parent; // nullptr: top level; else the name of the submenu item that holds it
     bool visible = true;
     bool enabled = true;
     bool checkable = false;

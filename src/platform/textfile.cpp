@@ -42,10 +42,7 @@ EInOutError ioError(int err)
 }
 
 // Creating a file in a folder that does not exist is the framework's "invalid file name".
-EInOutError createError(int err)
-{
-    return err == ENOENT ? EInOutError(QStringLiteral("无效文件名"), 3) : ioError(err);
-}
+EInOutError createError(int err) { return err == ENOENT ? EInOutError(QStringLiteral("无效文件名"), 3) : ioError(err); }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 

@@ -86,12 +86,29 @@ QStringList TestProgram::readLines(const QString &relative) const { return textf
 
 QStringList TestProgram::noteLines(int left, int top, int width, int height)
 {
-    return {QString::number(left), QString::number(top), QString::number(width), QString::number(height),
-            QStringLiteral("5944147"), QStringLiteral("13168069"), QStringLiteral("TRUE"), QStringLiteral("FALSE"),
-            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2024"),
-            QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("FALSE"), QStringLiteral("0"),
-            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1899"), QStringLiteral("12"),
-            QStringLiteral("30"), QString(), QString()};
+    return {QString::number(left),
+            QString::number(top),
+            QString::number(width),
+            QString::number(height),
+            QStringLiteral("5944147"),
+            QStringLiteral("13168069"),
+            QStringLiteral("TRUE"),
+            QStringLiteral("FALSE"),
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("2024"),
+            QStringLiteral("3"),
+            QStringLiteral("5"),
+            QStringLiteral("FALSE"),
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("1899"),
+            QStringLiteral("12"),
+            QStringLiteral("30"),
+            QString(),
+            QString()};
 }
 
 void tickAt(TestProgram &program, const QDateTime &when)

@@ -6,9 +6,9 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QTextEdit>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 class TestProgram {
 public:
