@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include "platform/window.h"
+
 #include <QMessageBox>
 
 QString Application::Title = QStringLiteral("Pinlet Notes");
@@ -12,7 +14,11 @@ std::function<void(const QString &)> &errorHook()
 }
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) { setQuitOnLastWindowClosed(false); }
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setQuitOnLastWindowClosed(false);
+    platform::keepWindowsOffTheTaskbar();
+}
 
 QString Application::errorBoxText(const QString &message)
 {

@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -21,8 +22,9 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
-// Qt sets no skip-taskbar state for tool windows; window managers such as icewm would list them.
-// The state goes on the window before it is mapped; Qt keeps atoms it finds there when it maps.
+// Qt sets no skip-taskbar state, and window managers such as icewm list tool windows and dialogs.
+// The state goes on the window just before each mapping (the window manager drops it when the window
+// is hidden); Qt keeps the atoms it finds there when it maps.
 void setSkipTaskbar(QWidget *window)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -36,12 +38,34 @@ void setSkipTaskbar(QWidget *window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, 2, atoms);
     xcb_flush(connection);
 }
+
+// Sets the state on every window widget as it is about to be shown: the show event comes before
+// the window is mapped.
+class SkipTaskbarFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && !(widget->windowFlags() & Qt::X11BypassWindowManagerHint) &&
+                widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip)
+                setSkipTaskbar(widget);
+        }
+        return false;
+    }
+};
 } // namespace
 
-void makeToolWindow(QWidget *window)
+void makeToolWindow(QWidget *window) { window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint); }
+
+void keepWindowsOffTheTaskbar()
 {
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setSkipTaskbar(window);
+    static SkipTaskbarFilter *filter = nullptr;
+    if (!filter && qApp) {
+        filter = new SkipTaskbarFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
 }
 
 } // namespace platform

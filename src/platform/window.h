@@ -4,9 +4,12 @@ class QWidget;
 
 namespace platform {
 
-// Makes a top-level window a borderless tool window without a taskbar or pager entry. Call before
-// the window is first shown.
+// Makes a top-level window a borderless tool window. Call before the window is first shown.
 void makeToolWindow(QWidget *window);
+
+// Keeps every window of the program out of the taskbar and the pager: the program has no taskbar
+// button. Installed once on the application object.
+void keepWindowsOffTheTaskbar();
 
 } // namespace platform
 
