@@ -2,6 +2,7 @@
 // entries require, and the two failures (a folder that cannot be used, an entry that cannot be written).
 #include "platform/autorun.h"
 #include "platform/errors.h"
+#include "support/testprogram.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,12 +12,6 @@ class TestAutoRun : public QObject {
     Q_OBJECT
 
     QTemporaryDir config;
-
-    static QString entryText()
-    {
-        QFile file(autorun::entryPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
 
 private slots:
     void init()
@@ -76,15 +71,15 @@ private slots:
     {
         const QString program = QStringLiteral("/home/li wei/Pinlet Notes/pinlex");
         autorun::setValue(QStringLiteral("Pinlet Notes"), program);
-        QCOMPARE(entryText(), QStringLiteral("[Desktop Entry]\nType=Application\nName=Pinlet Notes\n"
-                                             "Exec=\"/home/li wei/Pinlet Notes/pinlex\"\n"));
+        QCOMPARE(autostartEntryText(), QStringLiteral("[Desktop Entry]\nType=Application\nName=Pinlet Notes\n"
+                                                      "Exec=\"/home/li wei/Pinlet Notes/pinlex\"\n"));
         bool opened = false;
         QCOMPARE(autorun::readValue(&opened), program);
         QVERIFY(opened);
 
         // Off keeps the entry, hidden and with an empty command.
         autorun::setValue(QStringLiteral("Pinlet Notes"), QString());
-        QCOMPARE(entryText(),
+        QCOMPARE(autostartEntryText(),
                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Pinlet Notes\nExec=\nHidden=true\n"));
         QCOMPARE(autorun::readValue(&opened), QString());
         QVERIFY(opened);

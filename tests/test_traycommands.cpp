@@ -24,12 +24,6 @@ class TestTrayCommands : public QObject {
 
     QTemporaryDir config;
 
-    static QString entryText()
-    {
-        QFile file(autorun::entryPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
 private slots:
     void init()
     {
@@ -86,9 +80,9 @@ private slots:
             QVERIFY(!FormMain->menuAutoRun->isChecked());
             FormMain->menuAutoRun->trigger();
             QVERIFY(FormMain->menuAutoRun->isChecked());
-            QCOMPARE(entryText(), QStringLiteral("[Desktop Entry]\nType=Application\nName=Pinlet Notes\nExec=") +
-                                      autorun::execLine(QCoreApplication::applicationFilePath()) +
-                                      QStringLiteral("\n"));
+            QCOMPARE(autostartEntryText(),
+                     QStringLiteral("[Desktop Entry]\nType=Application\nName=Pinlet Notes\nExec=") +
+                         autorun::execLine(QCoreApplication::applicationFilePath()) + QStringLiteral("\n"));
         }
         {
             TestProgram program;
@@ -96,7 +90,7 @@ private slots:
             QVERIFY(FormMain->menuAutoRun->isChecked());
             FormMain->menuAutoRun->trigger();
             QVERIFY(!FormMain->menuAutoRun->isChecked());
-            QVERIFY(entryText().endsWith(QStringLiteral("\nExec=\nHidden=true\n")));
+            QVERIFY(autostartEntryText().endsWith(QStringLiteral("\nExec=\nHidden=true\n")));
             QVERIFY(program.errors.isEmpty());
         }
         TestProgram program;

@@ -16,8 +16,6 @@
 
 namespace {
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
 // Characters that join with their neighbours into one word. Chinese and Japanese characters do not:
 // text in those scripts has no spaces, and each character counts as a word of its own.
 bool joinsWord(char32_t c)
@@ -116,11 +114,7 @@ TFormFindText::TFormFindText(QWidget *owner) : QDialog(owner), ui(new Ui::TFormF
     // No button is a default button: Enter clicks btnFind from the text box, or the button that has the
     // focus, and nothing else.
     edFindText->installEventFilter(this);
-    for (QPushButton *button : {btnFind, btnCancel, btnHelp}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        button->installEventFilter(this);
-    }
+    dialogs::withoutDefaultButton(this);
     connect(btnFind, &QPushButton::clicked, this, [this] { runHandler([this] { btnFindClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { runHandler([this] { btnCancelClick(); }); });
 
@@ -176,29 +170,16 @@ bool TFormFindText::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (watched == edFindText) {
             const QPointer<QObject> guard(watched);
-            const QChar Key = isEnter(key->key()) ? QChar(13) : key->text().isEmpty() ? QChar() : key->text().at(0);
+            const QChar Key = dialogs::isEnterKey(key->key()) ? QChar(13)
+                              : key->text().isEmpty()         ? QChar()
+                                                              : key->text().at(0);
             runHandler([&] { edFindTextKeyPress(Key); });
             // The key goes on to the box, unless the box went with the dialog meanwhile.
             if (!guard)
                 return true;
-        } else if (isEnter(key->key())) {
-            if (auto *button = qobject_cast<QPushButton *>(watched)) {
-                button->click();
-                return true;
-            }
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFormFindText::keyPressEvent(QKeyEvent *event)
-{
-    // No button cancels the dialog or is its default: Escape and Enter that reach the dialog do nothing.
-    if (event->matches(QKeySequence::Cancel) || isEnter(event->key())) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void runFindDialog(QWidget *owner)

@@ -41,7 +41,6 @@ public:
     void edFindTextKeyPress(QChar Key);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

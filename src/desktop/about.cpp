@@ -7,8 +7,6 @@
 #include "platform/shell.h"
 #include "ui_about.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -60,12 +58,14 @@ TFormAbout::TFormAbout(QWidget *owner) : QDialog(owner), ui(new Ui::TFormAbout)
         font.setUnderline(true);
         link->setFont(font);
         setTextColor(link, QColor(0x00, 0x00, 0xFF));
-        link->installEventFilter(this);
     }
+    // A click is a left press and release on the same label.
+    connect(lblWebSite, &TLabel::clicked, this, [this] { runHandler([this] { lblWebSiteClick(); }); });
+    connect(lblEmail, &TLabel::clicked, this, [this] { runHandler([this] { lblEmailClick(); }); });
 
     // Neither the default nor the cancel button: Esc does nothing, Enter and Space click it while it has
     // the focus, which it has from the start as the only control that takes it.
-    Button1->setDefault(false);
+    dialogs::withoutDefaultButton(this);
     connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
     Button1->setFocus(Qt::OtherFocusReason);
 }
@@ -79,36 +79,6 @@ void TFormAbout::lblWebSiteClick() { shell::openLink(QString::fromLatin1(Product
 void TFormAbout::lblEmailClick()
 {
     shell::openLink(QStringLiteral("mailto:") + QString::fromLatin1(SupportMailAddress));
-}
-
-void TFormAbout::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *label = qobject_cast<QLabel *>(watched);
-    if (label != lblWebSite && label != lblEmail)
-        return QDialog::eventFilter(watched, event);
-    // A click is a left press and release on the same label, released inside it.
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_pressed = label;
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            const bool click = m_pressed == label && label->rect().contains(mouse->position().toPoint());
-            m_pressed = nullptr;
-            if (click)
-                runHandler([this, label] { label == lblWebSite ? lblWebSiteClick() : lblEmailClick(); });
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void showAboutBox(QWidget *owner)

@@ -1,6 +1,8 @@
 #pragma once
 // The About box: the program's name and version, and links to the product page and to a mail to the
 // support address.
+#include "platform/controls.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -19,9 +21,9 @@ public:
 
     // Controls.
     QLabel *Label3;
-    QLabel *lblWebSite;
+    TLabel *lblWebSite;
     QLabel *Label5;
-    QLabel *lblEmail;
+    TLabel *lblEmail;
     QFrame *Bevel1;
     QLabel *Label1;
     QLabel *Label2;
@@ -31,13 +33,8 @@ public:
     void lblWebSiteClick();
     void lblEmailClick();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     Ui::TFormAbout *ui;
-    QLabel *m_pressed = nullptr; // the link label under a left press, until the release
 };
 
 // The tray's About command: builds the box owned by `owner`, shows it modally and frees it when the

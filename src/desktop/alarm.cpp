@@ -47,8 +47,6 @@ void showSoundFile(QLineEdit *edit, const QString &path)
     edit->setCursorPosition(0);
 }
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
 } // namespace
 
 namespace alarmdialog {
@@ -128,10 +126,7 @@ TFormAlarm::TFormAlarm(TFormNote *note) : QDialog(note), ui(new Ui::TFormAlarm),
     TimePicker->installEventFilter(this);
     DatePicker->installEventFilter(this);
     // No button is a default button: Enter clicks the button that has the focus and nothing else.
-    for (QPushButton *button : {Button3, Button1, Button2, btnOK, Button4}) {
-        button->setAutoDefault(false);
-        button->installEventFilter(this);
-    }
+    dialogs::withoutDefaultButton(this);
 
     const auto bind = [this](QPushButton *button, void (TFormAlarm::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -219,7 +214,7 @@ void TFormAlarm::Button3Click()
 
 bool TFormAlarm::TimePickerKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!dialogs::isEnterKey(key))
         return false;
     btnOK->click();
     return true;
@@ -227,7 +222,7 @@ bool TFormAlarm::TimePickerKeyDown(int key, Qt::KeyboardModifiers)
 
 bool TFormAlarm::DatePickerKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!dialogs::isEnterKey(key))
         return false;
     btnOK->click();
     return true;
@@ -235,12 +230,6 @@ bool TFormAlarm::DatePickerKeyDown(int key, Qt::KeyboardModifiers)
 
 bool TFormAlarm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event)->key())) {
-        if (auto *button = qobject_cast<QPushButton *>(watched)) {
-            button->click();
-            return true;
-        }
-    }
     if (event->type() == QEvent::KeyPress && (watched == TimePicker || watched == DatePicker)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         bool used = false;
@@ -252,17 +241,6 @@ bool TFormAlarm::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFormAlarm::keyPressEvent(QKeyEvent *event)
-{
-    // No button cancels the dialog, so Escape does nothing; Enter outside a picker or a focused button
-    // does nothing either.
-    if (event->matches(QKeySequence::Cancel) || isEnter(event->key())) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void runAlarmDialog(TFormNote *note)

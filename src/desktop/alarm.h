@@ -55,7 +55,6 @@ public:
     TFormNote *note() const;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

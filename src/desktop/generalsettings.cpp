@@ -92,8 +92,6 @@ QPixmap sectionIcon(const QString &resource)
     return picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
 } // namespace
 
 TFormGeneralSettings::TFormGeneralSettings(TFormMain *owner) : QDialog(owner), ui(new Ui::TFormGeneralSettings)
@@ -154,11 +152,7 @@ TFormGeneralSettings::TFormGeneralSettings(TFormMain *owner) : QDialog(owner), u
     spSaveDailyBackup->setRange(INT_MIN, INT_MAX);
 
     // No button is a default or cancel button: Enter clicks the focused button and nothing else.
-    for (QPushButton *button : {btnSelectFile, btnTestAlarmSound, ButtonHelp, ButtonOK, ButtonCancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        button->installEventFilter(this);
-    }
+    dialogs::withoutDefaultButton(this);
 
     const auto handle = [this](void (TFormGeneralSettings::*handler)()) {
         return [this, handler] { runHandler([this, handler] { (this->*handler)(); }); };
@@ -264,27 +258,6 @@ void TFormGeneralSettings::rbDefaultAudioClick()
 }
 
 void TFormGeneralSettings::rbNoSoundClick() { lbSoundFile->setText(QString()); }
-
-bool TFormGeneralSettings::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event)->key())) {
-        if (auto *button = qobject_cast<QPushButton *>(watched)) {
-            button->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFormGeneralSettings::keyPressEvent(QKeyEvent *event)
-{
-    // Enter and Escape have no meaning for the dialog as a whole.
-    if (event->matches(QKeySequence::Cancel) || isEnter(event->key())) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 void runGeneralSettings()
 {

@@ -79,10 +79,6 @@ public:
     void rbDefaultAudioClick();
     void rbNoSoundClick();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     Ui::TFormGeneralSettings *ui;
 };

@@ -430,15 +430,11 @@ void TFormMain::FormDblClick()
     note->CaptionText.clear();
     GetCaptionText(note);
     note->resize(200, 180);
-    // The size change is laid out here, as the resize event would; the child sizes follow from it.
+    // The size change is laid out here, as the resize event would; of the child sizes that follow,
+    // only the caption label's differs from that layout (it leaves an 8-pixel margin on both sides).
     note->FormResize();
     note->setAttribute(Qt::WA_PendingResizeEvent, false);
-    note->PCaption->resize(note->width(), note->PCaption->height());
-    note->PMemo->resize(note->width(), note->height() - 24);
     note->NoteCaption->resize(note->PCaption->width() - 16, note->NoteCaption->height());
-    note->EditCaption->resize(note->width() - 16, note->EditCaption->height());
-    note->DatePicker->resize(note->EditCaption->width(), note->DatePicker->height());
-    note->NoteMemo->resize(note->PMemo->width() - 16, note->PMemo->height() - 16);
     note->EditCaption->clear();
     NotePosition(note);
     note->showNote();

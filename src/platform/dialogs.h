@@ -11,6 +11,12 @@ namespace dialogs {
 // Runs the dialog modally; true when the user confirmed it.
 bool execute(QDialog *dialog);
 
+// A dialog without a default or cancel button: Enter clicks the push button that has the focus and
+// nothing else, and Escape does nothing (only the close box closes it). Call once the dialog's
+// buttons exist.
+void withoutDefaultButton(QDialog *dialog);
+bool isEnterKey(int key);
+
 // Asks for an existing file with the given name filters (Qt form, e.g. "音频文件 (*.mp3 *.wav)"),
 // starting on the first filter. Returns the chosen full path, or empty when cancelled.
 QString getOpenFileName(QWidget *parent, const QStringList &nameFilters);

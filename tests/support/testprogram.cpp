@@ -3,6 +3,7 @@
 #include "media/play.h"
 #include "media/rec.h"
 #include "platform/application.h"
+#include "platform/autorun.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/textfile.h"
@@ -115,4 +116,10 @@ void tickAt(TestProgram &program, const QDateTime &when)
 {
     program.setNow(when);
     FormMain->TimerTimer();
+}
+
+QString autostartEntryText()
+{
+    QFile file(autorun::entryPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

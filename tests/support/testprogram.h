@@ -49,5 +49,8 @@ private:
     QDateTime m_now;
 };
 
+// The content of the start-with-the-session entry, or empty when there is none.
+QString autostartEntryText();
+
 // Runs the main timer's tick once at the given time.
 void tickAt(TestProgram &program, const QDateTime &when);
