@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QtTest>
+#include <climits>
 
 namespace {
 QList<bool> enabledStates()
@@ -123,6 +124,53 @@ private slots:
         const auto p = collection::notePosition(nextLeft, nextTop, 70, 70, QSize(200, 180), QSize(1024, 768));
         QCOMPARE(QPoint(p.left, p.top), QPoint(nextLeft, nextTop));
         QCOMPARE(QPoint(p.nextLeft, p.nextTop), next);
+    }
+
+    void placementStaysInTheWindowSystemsRange_data()
+    {
+        QTest::addColumn<int>("nextLeft");
+        QTest::addColumn<int>("nextTop");
+        QTest::addColumn<QPoint>("placed");
+        QTest::addColumn<QPoint>("next");
+        QTest::newRow("integer maximum") << INT_MAX << INT_MAX << QPoint(32767, 32767) << QPoint(32013, 32249);
+        QTest::newRow("integer minimum") << INT_MIN << INT_MIN << QPoint(-32768, -32768) << QPoint(-32698, -32698);
+        QTest::newRow("largest kept") << 32767 << -32768 << QPoint(32767, -32768) << QPoint(32013, -32698);
+    }
+    void placementStaysInTheWindowSystemsRange()
+    {
+        QFETCH(int, nextLeft);
+        QFETCH(int, nextTop);
+        QFETCH(QPoint, placed);
+        QFETCH(QPoint, next);
+        const auto p = collection::notePosition(nextLeft, nextTop, 70, 70, QSize(200, 180), QSize(1024, 768));
+        QCOMPARE(QPoint(p.left, p.top), placed);
+        QCOMPARE(QPoint(p.nextLeft, p.nextTop), next);
+    }
+
+    void geometryFromFilesIsClamped_data()
+    {
+        // Left, top, width and height as the file holds them (a QRect cannot hold the extremes).
+        QTest::addColumn<QList<int>>("stored");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("ordinary kept") << QList<int>{-150, 3000, 250, 120} << QRect(-150, 3000, 250, 120);
+        QTest::newRow("left at the limit") << QList<int>{INT_MAX, 20, 200, 180} << QRect(32767, 20, 200, 180);
+        QTest::newRow("huge size") << QList<int>{10, INT_MIN, INT_MAX, INT_MAX} << QRect(10, -32768, 32767, 32767);
+    }
+    void geometryFromFilesIsClamped()
+    {
+        QFETCH(QList<int>, stored);
+        QFETCH(QRect, shown);
+        TestProgram program;
+        QStringList lines = TestProgram::noteLines();
+        for (int i = 0; i < 4; ++i)
+            lines[i] = QString::number(stored[i]);
+        program.writeFile("note/1.txt", lines);
+        program.start();
+        QCOMPARE(FormMain->Notes[1]->geometry(), shown);
+        FormMain->SaveAllNotes();
+        const QStringList saved = program.readLines("note/1.txt");
+        QCOMPARE(saved.mid(0, 4), QStringList({QString::number(shown.x()), QString::number(shown.y()),
+                                               QString::number(shown.width()), QString::number(shown.height())}));
     }
 
     void captionText_data()

@@ -98,7 +98,7 @@ private slots:
         program.writeFile("note/07.txt", TestProgram::noteLines());
 
         program.start();
-        QCOMPARE(program.errors, QStringList({QStringLiteral("时间编码参数无效.")}));
+        QCOMPARE(program.errors, QStringList({QStringLiteral("note/9.txt: 时间编码参数无效.")}));
         QList<int> used;
         for (int n = 1; n <= 101; ++n)
             if (FormMain->NoteUsed[size_t(n)] && !FormMain->slotReserved(n))
@@ -174,7 +174,7 @@ private slots:
             lines[11] = QStringLiteral("2023"), lines[12] = QStringLiteral("2");
         program.writeFile("note/3.txt", lines);
         program.start();
-        QCOMPARE(program.errors, QStringList({error}));
+        QCOMPARE(program.errors, QStringList({"note/3.txt: " + error}));
         QVERIFY(!FormMain->Notes[3]->isVisible());
         QCOMPARE(FormMain->FindFreeSlot(), 1);
     }
@@ -192,7 +192,7 @@ private slots:
         // A file that ends inside the number lines fails on the first missing number.
         program.writeFile("note/8.txt", TestProgram::noteLines().mid(0, 10));
         program.start();
-        QCOMPARE(program.errors, QStringList({QStringLiteral("'' 不是有效整数值.")}));
+        QCOMPARE(program.errors, QStringList({QStringLiteral("note/8.txt: '' 不是有效整数值.")}));
         QVERIFY(FormMain->Notes[4]->isVisible());
         QCOMPARE(FormMain->Notes[4]->CaptionText, QString());
         QCOMPARE(notePlainText(FormMain->Notes[4]->NoteMemo), QString());

@@ -107,23 +107,30 @@ private slots:
         QVERIFY(QFileInfo::exists(program.path("note/1.txt")));
     }
 
-    void ticksInsideTheErrorBoxDoNotSave()
+    void ticksInsideTheErrorBoxRetryEachMinuteWithoutASecondBox()
     {
         TestProgram program;
         program.start();
         FormMain->FormDblClick();
         QDir(program.path("note")).removeRecursively();
         int nested = 0;
+        bool savedInsideTheBox = false;
         Application::setErrorBoxHook([&](const QString &text) {
             program.errors << text;
-            // Ticks keep running while the box is open, even past a change of minute.
-            tickAt(program, at(10, 16, 0));
-            tickAt(program, at(10, 17, 0));
             ++nested;
+            // Ticks keep running while the box is open: the next minute fails again without a
+            // second box; once the disk is back, the minute after that saves.
+            tickAt(program, at(10, 16, 0));
+            QDir().mkpath(program.path("note"));
+            tickAt(program, at(10, 16, 30));
+            QVERIFY(!QFileInfo::exists(program.path("note/1.txt")));
+            tickAt(program, at(10, 17, 0));
+            savedInsideTheBox = QFileInfo::exists(program.path("note/1.txt"));
         });
         tickAt(program, at(10, 15, 0));
         QCOMPARE(nested, 1);
         QCOMPARE(program.errors.size(), 1);
+        QVERIFY(savedInsideTheBox);
     }
 
     void alarmDue_data()

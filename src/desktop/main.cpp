@@ -29,6 +29,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 TFormMain *FormMain = nullptr;
 
 namespace {
@@ -320,10 +323,14 @@ void TFormMain::LoadAllNotes()
             note->UpdateNoteLayout();
         } catch (const std::exception &e) {
             // A damaged file keeps its slot, untouched: its half-read window is never shown or
-            // saved, so the file stays as it is, and the files after it still load.
+            // saved, so the file stays as it is, and the files after it still load. The box names
+            // the file, so that with many notes the user knows which one is held back.
             note->hide();
             m_reserved[size_t(n)] = true;
-            Application::showException(e);
+            const auto *own = dynamic_cast<const Exception *>(&e);
+            Application::showError(QStringLiteral("note/%1.txt: ").arg(n) +
+                                       (own ? own->message() : QString::fromLocal8Bit(e.what())),
+                                   own && own->shownUnchanged());
         }
     }
 }
@@ -360,8 +367,8 @@ void TFormMain::LoadSettings()
         AlarmSoundMode = in.readInt();
         SoundFile = in.readLine();
         RepeatSound = in.readInt();
-        NextLeft = in.readInt();
-        NextTop = in.readInt();
+        NextLeft = collection::windowCoordinate(in.readInt());
+        NextTop = collection::windowCoordinate(in.readInt());
         ColorIndex = in.readInt();
     } catch (const Exception &) {
         // A damaged or unreadable file: what was read so far stands, the rest keeps its values.
@@ -467,8 +474,12 @@ void TFormMain::emnuUndeleteLastNoteClick()
         bool shown;
         try {
             shown = notefile::read(store, *note, QString());
+            // The restored note is on disk before the store is emptied, so a kill in between
+            // loses nothing.
+            note->menuSaveNoteClick();
         } catch (...) {
-            // A damaged store is left in place; the half-read note takes no slot.
+            // A damaged store, or one that could not be written back, is left in place; the
+            // half-read note takes no slot.
             NoteUsed[size_t(n)] = false;
             note->deleteLater();
             throw;
@@ -476,20 +487,23 @@ void TFormMain::emnuUndeleteLastNoteClick()
         if (shown)
             note->showNote();
         note->UpdateNoteMenu();
-        QFile::remove(store);
+        // The memo comes back whole or not at all; one that could not be moved stays in the store
+        // until a later delete replaces it.
         const QString memoStore = folder + QStringLiteral("delete.wav");
         const QString memo = note->notePath("wav");
+        bool memoLost = false;
         if (QFileInfo::exists(memoStore)) {
             QFile::remove(memo);
-            QFile::copy(memoStore, memo);
+            memoLost = !QFile::rename(memoStore, memo);
         }
-        QFile::remove(memoStore);
-        if (QFileInfo::exists(memo))
-            note->menuVoiceMemo->setChecked(true);
+        QFile::remove(store);
+        note->menuVoiceMemo->setChecked(QFileInfo(memo).isFile());
         note->showNote();
         note->UpdateNoteLayout();
         setItemEnabled(emnuUndeleteLastNote, false);
         note->focusNote();
+        if (memoLost)
+            throw EInOutError(QStringLiteral("无法恢复便条的语音信息"));
     }
     UpdateMenu();
 }
@@ -647,20 +661,22 @@ void TFormMain::TimerTimer()
             hide();
         }
     };
-    if (m != LastSaveMinute && !m_saveErrorShowing) {
+    if (m != LastSaveMinute) {
         try {
             SaveAllNotes();
+            LastSaveMinute = quint16(m);
         } catch (const std::exception &e) {
-            // One box for a failed save: the next try comes at the next change of minute, and the
-            // ticks that run while the box is open do not save.
+            // The next try comes at the next change of minute, also while the box is open (the user
+            // may go on editing meanwhile); one box at a time.
             LastSaveMinute = quint16(m);
             firstTick();
-            m_saveErrorShowing = true;
-            Application::showException(e);
-            m_saveErrorShowing = false;
-            return;
+            if (!m_saveErrorShowing) {
+                m_saveErrorShowing = true;
+                Application::showException(e);
+                m_saveErrorShowing = false;
+                return;
+            }
         }
-        LastSaveMinute = quint16(m);
     }
     firstTick();
 
@@ -708,14 +724,24 @@ bool alarmDue(bool alarmOn, bool alarmFired, TDateTime alarmDate, TDateTime alar
 
 namespace collection {
 
+int windowCoordinate(int value) { return std::clamp(value, -32768, 32767); }
+
+int windowSize(int value) { return std::min(value, 32767); }
+
 Placement notePosition(int nextLeft, int nextTop, int stepLeft, int stepTop, QSize note, QSize screen)
 {
-    Placement p{nextLeft, nextTop, nextLeft + stepLeft, nextTop + stepTop};
-    if (p.nextLeft + note.width() > screen.width())
-        p.nextLeft = p.nextLeft + note.width() - screen.width();
-    if (p.nextTop + note.height() > screen.height())
-        p.nextTop = p.nextTop + note.height() - screen.height();
-    return p;
+    // A position from an edited settings file may lie anywhere: it is brought to what a window can
+    // hold first, and the steps are added in wide arithmetic.
+    const auto next = [](int position, qint64 step, qint64 size, qint64 screenSize) {
+        qint64 value = position + step;
+        if (value + size > screenSize)
+            value = value + size - screenSize;
+        return windowCoordinate(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)));
+    };
+    nextLeft = windowCoordinate(nextLeft);
+    nextTop = windowCoordinate(nextTop);
+    return {nextLeft, nextTop, next(nextLeft, stepLeft, note.width(), screen.width()),
+            next(nextTop, stepTop, note.height(), screen.height())};
 }
 
 QList<QPoint> cascade(const std::array<bool, TFormMain::MaxNotes + 2> &visible, QSize screen)

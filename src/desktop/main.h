@@ -155,6 +155,11 @@ extern TFormMain *FormMain;
 // Pure arithmetic of the collection commands, kept apart so it can be checked without windows.
 namespace collection {
 
+// What a window system can hold (X11 keeps 16-bit coordinates and sizes): values from files are
+// brought into that range before they reach a window; values within it stay as they are.
+int windowCoordinate(int value);
+int windowSize(int value);
+
 struct Placement {
     int left, top, nextLeft, nextTop;
 };

@@ -30,6 +30,7 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -57,6 +58,45 @@ TColor tcolorFromQColor(const QColor &color)
 }
 
 } // namespace
+
+void fitWrapMode(QTextEdit *edit, const QString &text)
+{
+    // Wrapping at word boundaries costs Qt time quadratic in the length of a run without a break
+    // opportunity: a paragraph of a few hundred kilobytes would freeze the program for minutes.
+    // A text holding such a paragraph (debris, a pasted blob) wraps anywhere, in one pass over it.
+    constexpr qsizetype LongParagraph = 20000;
+    bool longParagraph = false;
+    if (text.isNull()) {
+        QTextDocument *document = edit->document();
+        if (document->characterCount() > LongParagraph)
+            for (QTextBlock block = document->begin(); block.isValid() && !longParagraph; block = block.next())
+                longParagraph = block.length() > LongParagraph;
+    } else if (text.size() > LongParagraph) {
+        qsizetype start = 0;
+        while (!longParagraph && start < text.size()) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = text.size();
+            longParagraph = end - start > LongParagraph;
+            start = end + 1;
+        }
+    }
+    const QTextOption::WrapMode mode =
+        longParagraph ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (edit->wordWrapMode() != mode)
+        edit->setWordWrapMode(mode);
+}
+
+QString oneLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : line)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return line;
+}
 
 QString notePlainText(const QTextEdit *edit)
 {
@@ -86,6 +126,7 @@ TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
     NoteCaption->setFont(songti(12, true));
     NoteMemo->setFont(songti(13));
     NoteMemo->setLineWrapMode(QTextEdit::WidgetWidth);
+    connect(NoteMemo->document(), &QTextDocument::contentsChanged, this, [this] { fitWrapMode(NoteMemo); });
     PCaption->setColor(0xC0DCC0); // clMoneyGreen
     PMemo->setColor(0xF0CAA6);    // clSkyBlue
     imgAlarm->setPixmap(QPixmap(QStringLiteral(":/images/alarm.xpm")));
@@ -229,6 +270,15 @@ void TFormNote::connectControls()
         popupMenu(NoteMenu, NoteMenuPopupPoint, PopupAlignment::Left);
     });
 
+    // The title is one line of the note file: pasted line breaks become blanks.
+    connect(EditCaption, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QString line = oneLine(text);
+        if (line != text) {
+            const int cursor = EditCaption->cursorPosition() - int(text.size() - line.size());
+            EditCaption->setText(line);
+            EditCaption->setCursorPosition(std::max(0, cursor));
+        }
+    });
     EditCaption->installEventFilter(this);
     DatePicker->installEventFilter(this);
     m_calendarPopup = DatePicker->calendarWidget()->window();
@@ -414,17 +464,27 @@ void TFormNote::menuDeletenoteClick()
     menuSaveNoteClick();
     const QString folder = FormMain->AppPath + QStringLiteral("note/");
     const QString store = folder + QStringLiteral("delete.txt");
-    const QString file = notePath("txt");
-    QFile::remove(store);
-    // The note file goes only once its copy is kept: a failed copy keeps the note where it is.
-    if (!QFile::copy(file, store))
-        throw EInOutError(QStringLiteral("无法保存删除的便条"));
-    QFile::remove(file);
     const QString memoStore = folder + QStringLiteral("delete.wav");
+    const QString file = notePath("txt");
     const QString memo = notePath("wav");
+    const EInOutError failed(QStringLiteral("无法保存删除的便条"));
+    // Note and memo move to the store together, or the note stays where it is with both: a freed
+    // slot never keeps a memo that the next note in it would take for its own.
+    QFile::remove(store);
     QFile::remove(memoStore);
-    if (QFile::copy(memo, memoStore))
-        QFile::remove(memo);
+    if (QFileInfo::exists(memoStore) || !QFile::copy(file, store))
+        throw failed;
+    const bool hasMemo = QFileInfo::exists(memo);
+    if (hasMemo && !QFile::rename(memo, memoStore)) {
+        QFile::remove(store);
+        throw failed;
+    }
+    if (!QFile::remove(file)) {
+        if (hasMemo)
+            QFile::rename(memoStore, memo);
+        QFile::remove(store);
+        throw failed;
+    }
     FormMain->NoteUsed[size_t(NoteNumber)] = false;
     hide();
     // The window goes once this command has returned to the event loop.
@@ -910,7 +970,8 @@ bool read(const QString &path, TFormNote &note, const QString &memoPath)
     const int top = in.readInt();
     const int width = in.readInt();
     const int height = in.readInt();
-    note.setGeometry(left, top, width, height);
+    note.setGeometry(collection::windowCoordinate(left), collection::windowCoordinate(top),
+                     collection::windowSize(width), collection::windowSize(height));
     note.PCaption->setColor(in.readInt());
     note.PMemo->setColor(in.readInt());
     note.NoteCaption->setBackground(note.PCaption->color());
@@ -927,7 +988,7 @@ bool read(const QString &path, TFormNote &note, const QString &memoPath)
     }
     note.AlarmOn = in.readBool();
     note.menuNoteAlarm->setChecked(note.AlarmOn);
-    if (!memoPath.isEmpty() && QFileInfo::exists(memoPath))
+    if (!memoPath.isEmpty() && QFileInfo(memoPath).isFile())
         note.menuVoiceMemo->setChecked(true);
     {
         const int h = in.readInt() & 0xFFFF, n = in.readInt() & 0xFFFF, s = in.readInt() & 0xFFFF;
@@ -945,6 +1006,7 @@ bool read(const QString &path, TFormNote &note, const QString &memoPath)
     QString text;
     while (!in.eof())
         text += in.readLine() + QLatin1Char('\n');
+    fitWrapMode(note.NoteMemo, text);
     note.NoteMemo->setPlainText(text);
     return shown;
 }

@@ -158,6 +158,13 @@ private:
     QPoint m_labelMoveOffset;
 };
 
+// Chooses how a text control wraps: at word boundaries, or anywhere when a paragraph is so long that
+// word wrapping would take minutes. `text` is the text about to be set; null for the control's own.
+void fitWrapMode(QTextEdit *edit, const QString &text = QString());
+
+// A one-line value (a title, a file name) with each line break made a blank.
+QString oneLine(const QString &text);
+
 // The text of a note's text control with "\n" line breaks.
 QString notePlainText(const QTextEdit *edit);
 
