@@ -47,7 +47,6 @@ private slots:
         deleteNote(1);
         QCOMPARE(program.readBytes("note/delete.wav"), QByteArray());
         QVERIFY(!QFileInfo::exists(program.path("note/delete.wav")));
-        program.writeFile("note/keep.txt", {});
         FormMain->emnuUndeleteLastNoteClick();
         QVERIFY(FormMain->NoteUsed[1]);
         // The second delete replaced the first: the restored note is the former note 1.

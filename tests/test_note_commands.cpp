@@ -540,6 +540,8 @@ private slots:
         // "mailto:?subject=Mar%2005%2C%202024&body=" is 40 bytes; each "abcd%0A" 7: 422 lines end at
         // 2994, the next "abcd" at 2998, and its line break would not fit.
         QTest::newRow("line break cut") << "abcd" << 2998;
+        // Each "abcde%0A" is 8 bytes: 370 lines fill the link to exactly 3000 bytes, which is allowed.
+        QTest::newRow("exactly 3000") << "abcde" << 3000;
         QTest::newRow("Chinese") << "中文字" << -1;
         QTest::newRow("emoji") << "😀😀 x" << -1;
         QTest::newRow("mixed") << "a中😀%&" << -1;

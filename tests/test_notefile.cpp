@@ -53,13 +53,11 @@ private slots:
             FormMain->Notes[1]->NoteMemo->setPlainText(text);
             FormMain->SaveAllNotes();
             QVERIFY2(program.readBytes("note/1.txt").endsWith(firstTail), program.readBytes("note/1.txt").toHex());
-            QByteArray saved = program.readBytes("note/1.txt");
             program.stop();
             program.start();
             QVERIFY(FormMain->NoteUsed[1]);
             FormMain->SaveAllNotes();
             QVERIFY2(program.readBytes("note/1.txt").endsWith(secondTail), program.readBytes("note/1.txt").toHex());
-            Q_UNUSED(saved);
         }
     }
 
@@ -137,8 +135,7 @@ private slots:
 
         FormMain->menuExitClick();
         QCOMPARE(program.readBytes("note/9.txt"), damaged);
-        QStringList twoBack = two;
-        QCOMPARE(program.readLines("note/2.txt"), twoBack);
+        QCOMPARE(program.readLines("note/2.txt"), two);
         QCOMPARE(program.readLines("note/5.txt"), five);
         QCOMPARE(program.readLines("note/12.txt").mid(0, 23), TestProgram::noteLines(500, 20));
         QVERIFY(QFileInfo::exists(program.path("settings.ini")));

@@ -74,8 +74,6 @@ class TestSysTray : public QObject {
     Q_OBJECT
 
 private slots:
-    // The pictures are compiled into the static library; registering them here links them in.
-
     // ---- The tip ----
     void cutHint_data();
     void cutHint();
