@@ -3,7 +3,12 @@
 
 #include "platform/application.h"
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +50,42 @@ void BM_SaveAllNotes(benchmark::State &state)
         FormMain->SaveAllNotes();
 }
 BENCHMARK(BM_SaveAllNotes)->Unit(benchmark::kMillisecond);
+
+// Note files last written an hour ago, as at a usual start-up: the minute's save finds nothing changed.
+void writeHundredSettledNotes(TestProgram &program)
+{
+    writeHundredNotes(program);
+    const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (int n = 1; n <= 100; ++n)
+        utimensat(AT_FDCWD, QFile::encodeName(program.path(QStringLiteral("note/%1.txt").arg(n))).constData(), hourAgo,
+                  0);
+}
+
+void BM_SaveAllNotesNothingChanged(benchmark::State &state)
+{
+    TestProgram program;
+    writeHundredSettledNotes(program);
+    program.start();
+    for (auto _ : state)
+        FormMain->SaveAllNotes();
+}
+BENCHMARK(BM_SaveAllNotesNothingChanged)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAllNotesOneChanged(benchmark::State &state)
+{
+    TestProgram program;
+    writeHundredSettledNotes(program);
+    program.start();
+    QTextEdit *memo = FormMain->Notes[50]->NoteMemo;
+    int edits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo->setPlainText(QStringLiteral("edit %1").arg(++edits));
+        state.ResumeTiming();
+        FormMain->SaveAllNotes();
+    }
+}
+BENCHMARK(BM_SaveAllNotesOneChanged)->Unit(benchmark::kMillisecond);
 
 void BM_TickWithoutSave(benchmark::State &state)
 {

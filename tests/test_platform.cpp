@@ -160,6 +160,32 @@ private slots:
         }
     }
 
+    void conversionErrorQuotesAShortPrefix_data()
+    {
+        // A whole damaged line in the error box would take ages to lay out.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("quoted");
+        const QString forty = QString(39, QLatin1Char('x')) + QLatin1Char('y');
+        QTest::newRow("40 characters") << forty << forty;
+        QTest::newRow("41 characters") << forty + QLatin1Char('z') << forty + QStringLiteral("…");
+        QTest::newRow("1 MB line") << forty + QString(1 << 20, QLatin1Char('z')) << forty + QStringLiteral("…");
+        const QString emoji = QStringLiteral("😀").repeated(40);
+        QTest::newRow("no pair cut in two") << emoji + QStringLiteral("😀") << emoji + QStringLiteral("…");
+        QTest::newRow("Chinese") << QStringLiteral("便条").repeated(30)
+                                 << QStringLiteral("便条").repeated(20) + QStringLiteral("…");
+    }
+    void conversionErrorQuotesAShortPrefix()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, quoted);
+        try {
+            StrToInt(text);
+            QFAIL("no error");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("'%1' 不是有效整数值").arg(quoted));
+        }
+    }
+
     void encodingChecksDatesAndTimes_data()
     {
         QTest::addColumn<int>("a");

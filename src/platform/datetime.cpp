@@ -62,7 +62,9 @@ void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec)
 
 int StrToInt(const QString &text)
 {
-    const auto fail = [&text]() { return EConvertError(QStringLiteral("'%1' 不是有效整数值").arg(text)); };
+    const auto fail = [&text]() {
+        return EConvertError(QStringLiteral("'%1' 不是有效整数值").arg(shortenedValue(text)));
+    };
     const int n = int(text.size());
     int i = 0;
     while (i < n && text.at(i) == QLatin1Char(' '))

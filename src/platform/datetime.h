@@ -17,7 +17,8 @@ void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec)
 // Whole days of the value (its date part).
 int DateOf(TDateTime value);
 
-// Decimal (or $-prefixed hexadecimal) 32-bit integer; throws EConvertError "'%s' 不是有效整数值".
+// Decimal (or $-prefixed hexadecimal) 32-bit integer; throws EConvertError "'%s' 不是有效整数值"
+// with the text, cut as shortenedValue() does, in place of %s.
 int StrToInt(const QString &text);
 
 // Date formatting with the framework's patterns: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn

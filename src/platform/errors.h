@@ -23,6 +23,10 @@ private:
     Shown m_shown;
 };
 
+// The value an error message quotes, cut to its first 40 characters followed by "…" when it is
+// longer: a whole damaged line in the error box would take ages to lay out and say nothing more.
+QString shortenedValue(const QString &value);
+
 // File input/output failed.
 class EInOutError : public Exception {
 public:

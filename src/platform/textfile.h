@@ -1,6 +1,9 @@
 #pragma once
-// Whole-file text reading and writing in the program's code page (GB18030, a superset of code page 936).
-// Lines are written with CR LF; reading accepts CR LF or LF. Every failure throws EInOutError.
+// Whole-file text reading and writing in the program's code page: GB18030, except that the single
+// byte 0x80 stands for the euro sign as in code page 936, so every byte sequence of code page 936
+// comes back byte for byte; GB18030's own euro sign (A2 E3, as older saves hold it) reads as the
+// euro sign too and is written back as 0x80. Lines are written with CR LF; reading accepts CR LF
+// or LF. Only regular files are read or replaced. Every I/O failure throws EInOutError.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,18 +11,27 @@
 namespace textfile {
 
 QByteArray encode(const QString &text);
+// Bytes that do not decode become U+FFFD or are dropped; readLines refuses them instead.
 QString decode(const QByteArray &bytes);
 
 // Reads every line of a file. A final line without a line end is a line; a final line end adds none.
+// A line whose bytes do not decode to text that encodes back to exactly those bytes throws
+// EConvertError "第 n 行含有无法识别的字符", so a damaged file is never taken in and later written
+// back without the bytes that did not decode.
 QStringList readLines(const QString &path);
 
 // Builds a file's content in memory and replaces the file atomically on commit(): a temporary file
-// in the same folder is written, flushed and synced, then renamed over the old one. A failed
-// commit leaves the previous file whole.
+// in the target's folder is written, flushed and synced, then renamed over the old one. A failed
+// commit leaves the previous file whole. A symlink is written through to its target; the replaced
+// file keeps its permission bits; a file without any write bit or one that is not a regular file
+// is refused. When the bytes equal what was last read from or written to that file, and the file
+// on disk is still the one seen then, commit() writes nothing.
 class Writer {
 public:
     explicit Writer(QString path);
     void write(const QString &text);
+    // A one-line value: a line break inside it (CR LF, CR, LF, U+2028, U+2029) is written as one
+    // blank, so the value can never add a line to the file.
     void writeLine(const QString &text);
     void writeLine(int value);
     void writeLine(bool value);
