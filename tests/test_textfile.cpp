@@ -157,7 +157,7 @@ private slots:
         const QByteArray damaged = lines.join("\r\n") + "\r\n";
         program.writeBytes("note/4.txt", damaged);
         program.start();
-        QCOMPARE(program.errors, QStringList({QStringLiteral("第 %1 行含有无法识别的字符.").arg(line + 1)}));
+        QCOMPARE(program.errors, QStringList({QStringLiteral("note/4.txt: 第 %1 行含有无法识别的字符.").arg(line + 1)}));
         FormMain->menuExitClick();
         QCOMPARE(program.readBytes("note/4.txt"), damaged);
     }

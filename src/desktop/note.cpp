@@ -87,17 +87,6 @@ void fitWrapMode(QTextEdit *edit, const QString &text)
         edit->setWordWrapMode(mode);
 }
 
-QString oneLine(const QString &text)
-{
-    QString line = text;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : line)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    return line;
-}
-
 QString notePlainText(const QTextEdit *edit)
 {
     // The raw text keeps every character as typed (toPlainText() would turn no-break spaces into
@@ -272,7 +261,7 @@ void TFormNote::connectControls()
 
     // The title is one line of the note file: pasted line breaks become blanks.
     connect(EditCaption, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const QString line = oneLine(text);
+        const QString line = textfile::oneLine(text);
         if (line != text) {
             const int cursor = EditCaption->cursorPosition() - int(text.size() - line.size());
             EditCaption->setText(line);

@@ -162,9 +162,6 @@ private:
 // word wrapping would take minutes. `text` is the text about to be set; null for the control's own.
 void fitWrapMode(QTextEdit *edit, const QString &text = QString());
 
-// A one-line value (a title, a file name) with each line break made a blank.
-QString oneLine(const QString &text);
-
 // The text of a note's text control with "\n" line breaks.
 QString notePlainText(const QTextEdit *edit);
 

@@ -327,7 +327,7 @@ Writer::Writer(QString path) : m_path(std::move(path)) {}
 
 void Writer::write(const QString &text) { m_data.append(encode(text)); }
 
-void Writer::writeLine(const QString &text)
+QString oneLine(const QString &text)
 {
     QString line;
     line.reserve(text.size());
@@ -341,7 +341,12 @@ void Writer::writeLine(const QString &text)
             line += QChar(c);
         }
     }
-    write(line);
+    return line;
+}
+
+void Writer::writeLine(const QString &text)
+{
+    write(oneLine(text));
     m_data.append("\r\n");
 }
 

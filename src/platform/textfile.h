@@ -20,6 +20,10 @@ QString decode(const QByteArray &bytes);
 // back without the bytes that did not decode.
 QStringList readLines(const QString &path);
 
+// A one-line value (a title, a file name) with each line break (CR LF, CR, LF, U+2028, U+2029) made
+// one blank, so that it can never add a line to a positional file.
+QString oneLine(const QString &text);
+
 // Builds a file's content in memory and replaces the file atomically on commit(): a temporary file
 // in the target's folder is written, flushed and synced, then renamed over the old one. A failed
 // commit leaves the previous file whole. A symlink is written through to its target; the replaced
