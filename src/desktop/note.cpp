@@ -59,28 +59,22 @@ TColor tcolorFromQColor(const QColor &color)
 
 } // namespace
 
-void fitWrapMode(QTextEdit *edit, const QString &text)
+void fitLongParagraphs(QTextEdit *edit)
 {
-    // Wrapping at word boundaries costs Qt time quadratic in the length of a run without a break
-    // opportunity: a paragraph of a few hundred kilobytes would freeze the program for minutes.
-    // A text holding such a paragraph (debris, a pasted blob) wraps anywhere, in one pass over it.
-    constexpr qsizetype LongParagraph = 20000;
+    // Qt lays a paragraph out as one piece. Wrapping at word boundaries costs it time quadratic in
+    // the length of a run without a break opportunity, and it frees a paragraph's shaping after each
+    // layout, so that every caret move or paint shapes it whole again. A paragraph of a few megabytes
+    // (debris, a pasted blob) would freeze the program for minutes. A text holding a very long
+    // paragraph therefore wraps anywhere (one linear pass), and that paragraph keeps its shaping.
+    constexpr int LongParagraph = 20000;
+    QTextDocument *document = edit->document();
     bool longParagraph = false;
-    if (text.isNull()) {
-        QTextDocument *document = edit->document();
-        if (document->characterCount() > LongParagraph)
-            for (QTextBlock block = document->begin(); block.isValid() && !longParagraph; block = block.next())
-                longParagraph = block.length() > LongParagraph;
-    } else if (text.size() > LongParagraph) {
-        qsizetype start = 0;
-        while (!longParagraph && start < text.size()) {
-            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-            if (end < 0)
-                end = text.size();
-            longParagraph = end - start > LongParagraph;
-            start = end + 1;
-        }
-    }
+    if (document->characterCount() > LongParagraph)
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (block.length() > LongParagraph) {
+                longParagraph = true;
+                block.layout()->setCacheEnabled(true);
+            }
     const QTextOption::WrapMode mode =
         longParagraph ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (edit->wordWrapMode() != mode)
@@ -115,7 +109,8 @@ TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
     NoteCaption->setFont(songti(12, true));
     NoteMemo->setFont(songti(13));
     NoteMemo->setLineWrapMode(QTextEdit::WidgetWidth);
-    connect(NoteMemo->document(), &QTextDocument::contentsChanged, this, [this] { fitWrapMode(NoteMemo); });
+    // Before the layout of the change, which follows this signal.
+    connect(NoteMemo->document(), &QTextDocument::contentsChange, this, [this] { fitLongParagraphs(NoteMemo); });
     PCaption->setColor(0xC0DCC0); // clMoneyGreen
     PMemo->setColor(0xF0CAA6);    // clSkyBlue
     imgAlarm->setPixmap(QPixmap(QStringLiteral(":/images/alarm.xpm")));
@@ -995,7 +990,6 @@ bool read(const QString &path, TFormNote &note, const QString &memoPath)
     QString text;
     while (!in.eof())
         text += in.readLine() + QLatin1Char('\n');
-    fitWrapMode(note.NoteMemo, text);
     note.NoteMemo->setPlainText(text);
     return shown;
 }

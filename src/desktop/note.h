@@ -158,9 +158,9 @@ private:
     QPoint m_labelMoveOffset;
 };
 
-// Chooses how a text control wraps: at word boundaries, or anywhere when a paragraph is so long that
-// word wrapping would take minutes. `text` is the text about to be set; null for the control's own.
-void fitWrapMode(QTextEdit *edit, const QString &text = QString());
+// Keeps a text control quick with paragraphs of megabytes: it wraps at word boundaries, or anywhere
+// when a paragraph is so long that word wrapping would take minutes.
+void fitLongParagraphs(QTextEdit *edit);
 
 // The text of a note's text control with "\n" line breaks.
 QString notePlainText(const QTextEdit *edit);
