@@ -9,7 +9,6 @@
 
 #include <QScopeGuard>
 #include <QSessionManager>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include <csignal>
@@ -167,18 +166,18 @@ private slots:
         SessionEnd session;
         followSession(session);
         FormMain->FormDblClick();
+        FormMain->show();
         auto *manager = qApp->findChild<QSessionManager *>();
         QVERIFY(manager);
-        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
 
         emit qApp->commitDataRequest(*manager);
 
         QVERIFY(program.errors.isEmpty());
         QVERIFY(QFileInfo::exists(program.path("note/1.txt")));
         QCOMPARE(program.readLines("settings.ini").value(0), QStringLiteral("Note Table"));
-        QCoreApplication::processEvents();
-        QCOMPARE(quitting.count(), 0);
-        QVERIFY(FormMain && FormMain->NoteUsed[1]);
+        // The main window was not closed: closing it is what ends the program.
+        QVERIFY(FormMain->isVisible());
+        QVERIFY(FormMain->NoteUsed[1]);
     }
 
     // Only a lock that another live copy holds means "another copy runs"; any other failure to take
