@@ -3,7 +3,6 @@
 // after the next start.
 #include "support/realprogram.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -75,10 +74,10 @@ private slots:
         {
             SaveWatch watch(program.path("note"));
             QProcess *running = program.start();
-            QVERIFY(watch.next(20000) >= 0);
+            int renames = watch.next(20000);
+            QVERIFY(renames >= 0);
             QElapsedTimer clock;
             clock.start();
-            int renames = 0;
             while (renames < NoteCount) {
                 const int more = watch.next(20000);
                 QVERIFY(more >= 0);
