@@ -91,10 +91,10 @@ private slots:
     {
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         SingleInstance first(QStringLiteral("pinlet-test"));
-        QVERIFY(first.claim());
+        QCOMPARE(first.claim(), SingleInstance::Claimed);
         QSignalSpy asked(&first, &SingleInstance::activationRequested);
         SingleInstance second(QStringLiteral("pinlet-test"));
-        QVERIFY(!second.claim());
+        QCOMPARE(second.claim(), SingleInstance::Running);
         QVERIFY(asked.wait(5000));
     }
 };

@@ -7,10 +7,12 @@
 #include "desktop/note.h"
 #include "desktop/productinfo.h"
 #include "media/play.h"
+#include "media/rec.h"
 #include "platform/application.h"
 #include "platform/autorun.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
+#include "platform/sessionend.h"
 #include "platform/shell.h"
 #include "platform/textfile.h"
 #include "platform/window.h"
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 TFormMain *FormMain = nullptr;
 
@@ -233,6 +236,55 @@ void TFormMain::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
+void followSession(SessionEnd &session)
+{
+    QObject::connect(&session, &SessionEnd::endRequested, [] { endForSession(); });
+    QObject::connect(&session, &SessionEnd::saveRequested, [] {
+        if (FormMain)
+            runHandler([] {
+                FormMain->SaveAllNotes();
+                FormMain->SaveSettings();
+            });
+    });
+}
+
+void endForSession()
+{
+    bool failed = false;
+    const auto report = [&failed](const QString &path, const std::exception &e) {
+        failed = true;
+        const auto *own = dynamic_cast<const Exception *>(&e);
+        const QString message = own ? own->message() : QString::fromLocal8Bit(e.what());
+        std::fprintf(stderr, "pinlex: %s: %s\n", QFile::encodeName(path).constData(),
+                     message.toLocal8Bit().constData());
+    };
+    // Before FormCreate has found the program folder nothing is loaded and nothing is saved.
+    if (FormMain && !FormMain->AppPath.isEmpty()) {
+        FormMain->forEachNote([&](int, TFormNote *note) {
+            try {
+                note->menuSaveNoteClick();
+            } catch (const std::exception &e) {
+                report(note->notePath("txt"), e);
+            }
+        });
+        try {
+            FormMain->SaveSettings();
+        } catch (const std::exception &e) {
+            report(FormMain->AppPath + QStringLiteral("settings.ini"), e);
+        }
+    }
+    endProgram(failed ? 1 : 0);
+}
+
+void endProgram(int status)
+{
+    delete FormPlay;
+    FormPlay = nullptr;
+    delete FormRec;
+    FormRec = nullptr;
+    SessionEnd::exitNow(status);
+}
+
 void TFormMain::activateFromSecondCopy()
 {
     if (isVisible()) {
@@ -308,6 +360,9 @@ void TFormMain::LoadAllNotes()
     if (QFileInfo::exists(folder + QStringLiteral("delete.txt")))
         setItemEnabled(emnuUndeleteLastNote, true);
     for (int n = 1; n <= MaxNotes; ++n) {
+        // The session is ending: what is loaded is saved on the way out, the rest stays untouched.
+        if (SessionEnd::pending())
+            break;
         const QString path = folder + QStringLiteral("%1.txt").arg(n);
         if (!QFileInfo::exists(path))
             continue;

@@ -12,6 +12,7 @@
 class QColorDialog;
 class QFontDialog;
 class QTimer;
+class SessionEnd;
 class TFormNote;
 
 namespace Ui {
@@ -151,6 +152,17 @@ private:
 };
 
 extern TFormMain *FormMain;
+
+// Ties the session's requests to the program: the end of the session saves what is loaded and ends
+// the program (endForSession), a save request saves every note and the settings and the program goes on.
+void followSession(SessionEnd &session);
+// The end of the session, from the single-instance check on: every loaded note and the settings are
+// saved as far as they can be, each failure is written to standard error with its file's name, and
+// the program ends, with a non-zero status when something could not be saved.
+[[noreturn]] void endForSession();
+// Ends the program once everything is saved: the play and recorder windows end their streams, the
+// rest goes with the process.
+[[noreturn]] void endProgram(int status);
 
 // Pure arithmetic of the collection commands, kept apart so it can be checked without windows.
 namespace collection {

@@ -4,6 +4,8 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
+
 QString Application::Title = QStringLiteral("Pinlet Notes");
 
 namespace {
@@ -42,6 +44,10 @@ void Application::showError(const QString &message, bool unchanged)
         errorHook()(text);
         return;
     }
+    // The session's log gets the text too: a box nobody sees (a start-up with no one at the screen)
+    // still leaves a trace, as the box opens.
+    std::fprintf(stderr, "pinlex: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
     QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
     box.exec();
 }

@@ -1,20 +1,28 @@
 #include "platform/sessionend.h"
 
+#include "platform/singleinstance.h"
+
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t signalArrived = 0;
 
 void onSignal(int)
 {
+    signalArrived = 1;
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 } // namespace
 
@@ -27,7 +35,7 @@ SessionEnd::SessionEnd(QObject *parent) : QObject(parent)
         char buffer[64];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        emit requested();
+        emit endRequested();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -36,7 +44,7 @@ SessionEnd::SessionEnd(QObject *parent) : QObject(parent)
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
 
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { emit requested(); });
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { emit saveRequested(); });
 }
 
 SessionEnd::~SessionEnd()
@@ -45,4 +53,14 @@ SessionEnd::~SessionEnd()
     action.sa_handler = SIG_DFL;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+}
+
+bool SessionEnd::pending() { return signalArrived != 0; }
+
+void SessionEnd::exitNow(int status)
+{
+    SingleInstance::releaseClaimed();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Reports the end of the session: SIGTERM, SIGINT, SIGHUP, or the session manager's quit request.
-// The signal handler only writes a byte to a pipe; the report is made from the event loop.
+// The session's requests: its end (SIGTERM, SIGINT, SIGHUP) and the session manager's save request.
+// The signal handler only writes a byte to a pipe; the report is made from the event loop, also the
+// nested loop of a modal box. Work that runs before any loop asks pending() between its steps.
 #include <QObject>
 
 class QSocketNotifier;
@@ -8,11 +9,23 @@ class QSocketNotifier;
 class SessionEnd : public QObject {
     Q_OBJECT
 public:
+    // Installs the signal handling; from here on a signal no longer ends the process by itself.
     explicit SessionEnd(QObject *parent = nullptr);
     ~SessionEnd() override;
 
+    // A signal has arrived (whether or not the event loop has reported it yet).
+    static bool pending();
+
+    // Ends the process at once with `status`, once everything has been saved: the standard streams
+    // are flushed and the single-instance locks released, but no window is torn down.
+    [[noreturn]] static void exitNow(int status);
+
 signals:
-    void requested();
+    // SIGTERM, SIGINT or SIGHUP: the session is going away.
+    void endRequested();
+    // The session manager asks for the program's data to be saved (also when the session only
+    // saves itself and goes on).
+    void saveRequested();
 
 private:
     QSocketNotifier *m_notifier = nullptr;

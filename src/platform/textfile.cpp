@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -413,5 +414,37 @@ void Writer::commit()
 }
 
 int LineReader::readInt() { return StrToInt(readLine()); }
+
+namespace {
+// "<name>.tmp-XXXXXX" as mkostemp fills in commit()'s template.
+bool isTemporaryName(QByteArrayView name)
+{
+    constexpr QByteArrayView Infix(".tmp-");
+    constexpr qsizetype RandomLength = 6;
+    if (name.size() <= Infix.size() + RandomLength)
+        return false;
+    if (!name.chopped(RandomLength).endsWith(Infix))
+        return false;
+    for (const char c : name.last(RandomLength))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+} // namespace
+
+void removeStaleTemporaries(const QString &folder)
+{
+    DIR *dir = ::opendir(nativePath(folder).constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        struct stat info;
+        if (isTemporaryName(entry->d_name) && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 } // namespace textfile

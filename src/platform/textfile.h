@@ -60,4 +60,8 @@ private:
     int m_next = 0;
 };
 
+// Removes the temporary files that a commit() cut short by the end of the process left in `folder`:
+// regular files named "<name>.tmp-" followed by exactly six letters or digits. Nothing else is touched.
+void removeStaleTemporaries(const QString &folder);
+
 } // namespace textfile
