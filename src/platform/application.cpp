@@ -1,8 +1,11 @@
 #include "platform/application.h"
 
+#include "platform/dialogs.h"
 #include "platform/window.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 QString Application::Title = QStringLiteral("Pinlet Notes");
 
@@ -43,7 +46,7 @@ void Application::showError(const QString &message, bool unchanged)
         return;
     }
     QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
-    box.exec();
+    dialogs::runModal(&box);
 }
 
 void Application::setErrorBoxHook(std::function<void(const QString &)> hook) { errorHook() = std::move(hook); }
@@ -62,10 +65,20 @@ QMessageBox::StandardButton Application::messageBox(const QString &text, const Q
     if (messageHook())
         return messageHook()(text, caption, icon);
     QMessageBox box(icon, caption, text, buttons);
-    return QMessageBox::StandardButton(box.exec());
+    return QMessageBox::StandardButton(dialogs::runModal(&box));
 }
 
 void Application::setMessageBoxHook(MessageBoxHook hook) { messageHook() = std::move(hook); }
+
+bool Application::loadQtTranslations()
+{
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
