@@ -3,12 +3,19 @@
 #include "media/play.h"
 #include "media/rec.h"
 #include "platform/application.h"
+#include "platform/platformchoice.h"
 #include "platform/sessionend.h"
 #include "platform/singleinstance.h"
 
+#include <QTimer>
+
 int main(int argc, char *argv[])
 {
+    const bool positionsLost = platform::applyPlatformChoice();
     Application app(argc, argv);
+    Application::loadQtTranslations();
+    if (positionsLost)
+        QTimer::singleShot(0, &app, [] { Application::showError(platform::PositionsLostMessage); });
 
     SingleInstance instance(QStringLiteral("pinlet-notes"));
     if (!instance.claim())
