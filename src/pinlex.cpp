@@ -3,16 +3,21 @@
 #include "media/play.h"
 #include "media/rec.h"
 #include "platform/application.h"
+#include "platform/platformchoice.h"
 #include "platform/programfolder.h"
 #include "platform/sessionend.h"
 #include "platform/singleinstance.h"
 #include "platform/textfile.h"
 
-#include <cstdio>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    const bool positionsLost = platform::applyPlatformChoice();
     Application app(argc, argv);
+    Application::loadQtTranslations();
+    if (positionsLost)
+        QTimer::singleShot(0, &app, [] { Application::showError(platform::PositionsLostMessage); });
 
     SingleInstance instance(QStringLiteral("pinlet-notes"), platform::programFolder());
     const SingleInstance::Claim claim = instance.claim();
@@ -23,7 +28,7 @@ int main(int argc, char *argv[])
     SessionEnd sessionEnd;
     if (claim == SingleInstance::Failed) {
         // The program cannot tell whether another copy works on the same notes, so it does not start.
-        std::fprintf(stderr, "pinlex: %s\n", instance.errorText().toLocal8Bit().constData());
+        // The box's text goes to standard error too.
         QObject::connect(&sessionEnd, &SessionEnd::endRequested, [] { SessionEnd::exitNow(1); });
         Application::showError(instance.errorText());
         return 1;

@@ -187,8 +187,9 @@ private slots:
         QCOMPARE(FormPlay->size(), QSize(640, 521));
         QCOMPARE(FormPlay->PanelControl->geometry(), QRect(0, 480, 640, 41));
         QCOMPARE(FormPlay->DSTrackBar->width(), 640 - 86);
-        // Centred on the 1024 x 768 desktop with its fitted size.
-        QCOMPARE(FormPlay->pos(), QPoint((1024 - 640) / 2, (768 - 521) / 2));
+        // Its frame centred on the 1024 x 768 desktop with its fitted size.
+        QCOMPARE(FormPlay->pos(), QPoint((1024 - FormPlay->frameGeometry().width()) / 2,
+                                         (768 - FormPlay->frameGeometry().height()) / 2));
         QTRY_VERIFY_WITH_TIMEOUT(!FormPlay->DSVideoWindowEx2->picture().isNull(), Wait);
 
         // A size the user gives is not undone by later ticks; the bar follows the panel.
@@ -207,7 +208,8 @@ private slots:
     void laterShowingsKeepThePlace()
     {
         FormPlay->StartPlayback(shortWav, true, true);
-        QCOMPARE(FormPlay->pos(), QPoint((1024 - 300) / 2, (768 - 264) / 2));
+        QCOMPARE(FormPlay->pos(), QPoint((1024 - FormPlay->frameGeometry().width()) / 2,
+                                         (768 - FormPlay->frameGeometry().height()) / 2));
         FormPlay->close();
         FormPlay->move(40, 50);
         FormPlay->StartPlayback(shortWav, true, true);

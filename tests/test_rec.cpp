@@ -140,7 +140,8 @@ private slots:
 
         // Centred on the screen the first time; later showings leave it where it was put.
         showRecorder();
-        QCOMPARE(FormRec->pos(), QPoint((1024 - 257) / 2, (768 - 204) / 2));
+        QCOMPARE(FormRec->pos(),
+                 QPoint((1024 - FormRec->frameGeometry().width()) / 2, (768 - FormRec->frameGeometry().height()) / 2));
         QCOMPARE(FormRec->WavFileName, memo());
         FormRec->move(40, 50);
         FormRec->close();

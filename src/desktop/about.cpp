@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "platform/window.h"
 #include "ui_about.h"
 
 #include <QPointer>
@@ -43,8 +44,10 @@ TFormAbout::TFormAbout(QWidget *owner) : QDialog(owner), ui(new Ui::TFormAbout)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(281, 209);
-    const QSize screen = platform::screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    // Its frame is centred when it is shown, once the window manager's frame is known; until then
+    // the box stands centred without one.
+    move(platform::centredOver(size(), QRect(QPoint(0, 0), platform::screenSize())));
+    platform::setPlacement(this, platform::Placement::CentreOnScreen);
     setFont(songti(12));
 
     QFont title = songti(25);

@@ -5,6 +5,7 @@
 #include "media/play.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/window.h"
 #include "ui_alarm.h"
 
 #include <QDateEdit>
@@ -115,6 +116,7 @@ TFormAlarm::TFormAlarm(TFormNote *note) : QDialog(note), ui(new Ui::TFormAlarm),
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(306, 286);
+    platform::setPlacement(this, platform::Placement::CentreOverOwner);
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);

@@ -95,6 +95,7 @@ QString notePlainText(const QTextEdit *edit)
 TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
 {
     ui->setupUi(this);
+    setAttribute(Qt::WA_AlwaysShowToolTips); // the alarm time and other hints show on inactive notes too
     PCaption = ui->PCaption;
     imgAlarm = ui->imgAlarm;
     imgLock = ui->imgLock;

@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/filtergraph.h"
 #include "platform/videowidget.h"
+#include "platform/window.h"
 
 #include "ui_play.h"
 
@@ -61,6 +62,9 @@ TFormPlay::TFormPlay(QWidget *parent) : QWidget(parent), ui(new Ui::TFormPlay)
             [this] { runHandler([this] { DSVideoWindowEx2DblClick(); }); });
 
     alignControls();
+    // Centred on the desktop, with the size it has then, the first time it is shown; later showings
+    // leave it where it was.
+    platform::setPlacement(this, platform::Placement::CentreOnScreen);
 }
 
 TFormPlay::~TFormPlay()
@@ -176,14 +180,4 @@ void TFormPlay::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     runHandler([this] { FormResize(); });
-}
-
-void TFormPlay::showEvent(QShowEvent *event)
-{
-    // Centred on the desktop, with the size it has then, the first time it is shown.
-    if (!m_placed) {
-        m_placed = true;
-        move(playwindow::centredPosition(size(), platform::screenSize()));
-    }
-    QWidget::showEvent(event);
 }

@@ -52,14 +52,12 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Places the panels and the video area for the window's current size.
     void alignControls();
 
     Ui::TFormPlay *ui;
-    bool m_placed = false;
 };
 
 extern TFormPlay *FormPlay;

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
+#include "platform/window.h"
 
 #include "ui_rec.h"
 
@@ -119,6 +120,8 @@ void CreateWav(quint16 channels, quint16 bitsPerSample, qint32 sampleRate, const
 TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec)
 {
     ui->setupUi(this);
+    // Centred on the desktop the first time it is shown; later showings leave it where it was.
+    platform::setPlacement(this, platform::Placement::CentreOnScreen);
     QFont songti(QStringLiteral("宋体"));
     songti.setPixelSize(12);
     setFont(songti);
@@ -330,12 +333,6 @@ void TFormRec::Button5Click()
 
 void TFormRec::showEvent(QShowEvent *event)
 {
-    // Centred on the desktop the first time it is shown; later showings leave it where it is.
-    if (!m_placed) {
-        m_placed = true;
-        const QSize screen = platform::screenSize();
-        move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
-    }
     QDialog::showEvent(event);
     runHandler([this] { FormShow(); });
 }

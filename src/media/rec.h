@@ -78,7 +78,6 @@ private:
     TFormNote *note() const;
 
     Ui::TFormRec *ui;
-    bool m_placed = false;
 };
 
 extern TFormRec *FormRec;

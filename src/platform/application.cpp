@@ -1,8 +1,11 @@
 #include "platform/application.h"
 
+#include "platform/dialogs.h"
 #include "platform/window.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -49,7 +52,7 @@ void Application::showError(const QString &message, bool unchanged)
     std::fprintf(stderr, "pinlex: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
     QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
-    box.exec();
+    dialogs::runModal(&box);
 }
 
 void Application::setErrorBoxHook(std::function<void(const QString &)> hook) { errorHook() = std::move(hook); }
@@ -68,10 +71,20 @@ QMessageBox::StandardButton Application::messageBox(const QString &text, const Q
     if (messageHook())
         return messageHook()(text, caption, icon);
     QMessageBox box(icon, caption, text, buttons);
-    return QMessageBox::StandardButton(box.exec());
+    return QMessageBox::StandardButton(dialogs::runModal(&box));
 }
 
 void Application::setMessageBoxHook(MessageBoxHook hook) { messageHook() = std::move(hook); }
+
+bool Application::loadQtTranslations()
+{
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

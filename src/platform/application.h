@@ -30,6 +30,10 @@ public:
         std::function<QMessageBox::StandardButton(const QString &text, const QString &caption, QMessageBox::Icon icon)>;
     static void setMessageBoxHook(MessageBoxHook hook);
 
+    // Qt's own Chinese translations, so that standard buttons and the colour, font and file dialogs
+    // speak the program's language whatever the locale. False when they are not installed.
+    static bool loadQtTranslations();
+
     bool notify(QObject *receiver, QEvent *event) override;
 };
 

@@ -1,9 +1,13 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace dialogs {
 
@@ -20,11 +24,73 @@ std::function<QString(const QStringList &)> &openFileHook()
 }
 } // namespace
 
+namespace {
+// Remembers the window that took the user's last press or key; a menu counts as the window it belongs to.
+class LastInputWindow : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> window;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress) &&
+            watched->isWidgetType()) {
+            QWidget *target = static_cast<QWidget *>(watched)->window();
+            while (target && target->windowType() == Qt::Popup && target->parentWidget())
+                target = target->parentWidget()->window();
+            if (target && target->windowType() != Qt::Popup)
+                window = target;
+        }
+        return false;
+    }
+};
+
+LastInputWindow *lastInput()
+{
+    static QPointer<LastInputWindow> tracker;
+    if (!tracker && qApp) {
+        tracker = new LastInputWindow(qApp);
+        qApp->installEventFilter(tracker);
+    }
+    return tracker;
+}
+
+struct StartTracking {
+    StartTracking()
+    {
+        qAddPreRoutine([] { lastInput(); });
+    }
+} startTracking;
+} // namespace
+
+QWidget *modalOwner(const QDialog *dialog)
+{
+    QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible())
+        return owner;
+    QWidget *last = lastInput() ? lastInput()->window.data() : nullptr;
+    if (last && last != dialog && last->isVisible())
+        return last;
+    return owner;
+}
+
+int runModal(QDialog *dialog)
+{
+    if (!dialog->isVisible()) {
+        dialog->setWindowModality(Qt::WindowModal);
+        QWidget *owner = modalOwner(dialog);
+        dialog->winId();
+        if (owner && owner->winId())
+            dialog->windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    return dialog->exec();
+}
+
 bool execute(QDialog *dialog)
 {
     if (executeHook())
         return executeHook()(dialog);
-    return dialog->exec() == QDialog::Accepted;
+    return runModal(dialog) == QDialog::Accepted;
 }
 
 QString getOpenFileName(QWidget *parent, const QStringList &nameFilters)
@@ -36,7 +102,7 @@ QString getOpenFileName(QWidget *parent, const QStringList &nameFilters)
     dialog.setNameFilters(nameFilters);
     if (!nameFilters.isEmpty())
         dialog.selectNameFilter(nameFilters.first());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
 }

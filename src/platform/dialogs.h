@@ -8,8 +8,18 @@ class QWidget;
 
 namespace dialogs {
 
-// Runs the dialog modally; true when the user confirmed it.
+// Runs the dialog modally; true when the user confirmed it. The dialog is modal to its owner only:
+// the tray icon, its menu, the play window and the other notes keep working while it is open. The
+// command waits for the dialog's end in a nested event loop.
 bool execute(QDialog *dialog);
+
+// The same without the test hook: for the program's message and error boxes.
+int runModal(QDialog *dialog);
+
+// The window a dialog is modal to: its owner when that is showing; otherwise (the hidden main window
+// owns the common dialogs, the recorder has no owner) the window whose command opened it, the one
+// that had the user's last click or key (through its menu).
+QWidget *modalOwner(const QDialog *dialog);
 
 // A dialog without a default or cancel button: Enter clicks the push button that has the focus and
 // nothing else, and Escape does nothing (only the close box closes it). Call once the dialog's

@@ -1,5 +1,9 @@
 #pragma once
-// Window-system services for borderless tool windows.
+// Window-system services for borderless tool windows, and where framed windows go when shown.
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+
 class QWidget;
 
 namespace platform {
@@ -19,5 +23,33 @@ namespace platform {
 // while the pressed button stays down. Returns false when the window system cannot do it (no
 // native move, as on the offscreen platform); the caller then moves the window itself.
 bool startSystemMove(QWidget *window);
+
+} // namespace platform
+
+namespace platform {
+
+// Where a framed window (a dialog, the play window, the recorder) goes the first time it is shown.
+// What is placed is its frame as the window manager draws it. Later showings leave it where it was.
+// Every showing keeps the whole frame inside the screen's available area.
+enum class Placement {
+    Default,         // where the program moved it; otherwise centred over its owner, or on the screen
+    CentreOverOwner, // centred over the frame of the window it is modal to
+    CentreOnScreen,  // centred on the screen
+};
+void setPlacement(QWidget *window, Placement placement);
+
+// Top-left corner that moves `frame` as little as possible to lie inside `area`; a frame larger than
+// the area keeps its top-left corner (title bar and close box) inside.
+QPoint keepInside(const QRect &frame, const QRect &area);
+// Top-left corner of a frame of the given size centred over `over`.
+QPoint centredOver(const QSize &frame, const QRect &over);
+
+// The screen's area for windows: the desktop less its panels (the injected screen size in tests).
+QRect availableArea();
+
+// The margins the window manager's frame adds around a window's client area: the real ones once
+// the window has been framed, before that the window manager's own estimate; none without a
+// window manager.
+QMargins frameMargins(QWidget *window);
 
 } // namespace platform
