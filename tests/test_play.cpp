@@ -215,6 +215,36 @@ private slots:
         FormPlay->close();
     }
 
+    void hiddenPlaybackEndsAfterTheWindowWasClosed_data()
+    {
+        QTest::addColumn<bool>("closedAtEnd"); // else by the close box
+        QTest::newRow("video closed at its end") << true;
+        QTest::newRow("closed by the user") << false;
+    }
+    void hiddenPlaybackEndsAfterTheWindowWasClosed()
+    {
+        QFETCH(bool, closedAtEnd);
+        if (closedAtEnd) {
+            FormPlay->StartPlayback(video640, false, false);
+            QTRY_VERIFY_WITH_TIMEOUT(FormPlay->isVisible(), Wait);
+            QTRY_VERIFY_WITH_TIMEOUT(!FormPlay->isVisible(), Wait);
+        } else {
+            FormPlay->StartPlayback(shortWav, true, true);
+            FormPlay->close();
+        }
+        QVERIFY(!trayItemVisible());
+
+        // A sound-only alarm afterwards plays hidden and ends like the first one did.
+        ShowCounter shows(FormPlay);
+        FormPlay->StartPlayback(shortWav, false, false);
+        QVERIFY(trayItemVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!trayItemVisible(), Wait);
+        QCOMPARE(graphState(), int(TFilterGraph::NotActive));
+        QVERIFY(!FormPlay->FilterGraph->active());
+        QVERIFY(!FormPlay->DSTrackBar->ticking());
+        QCOMPARE(shows.shows, 0);
+    }
+
     void wideVideoAlarmPlaysHidden()
     {
         ShowCounter shows(FormPlay);
