@@ -146,9 +146,34 @@ private slots:
         FormRec->close();
         showRecorder();
         QCOMPARE(FormRec->pos(), QPoint(40, 50));
-        // Escape does not close it: the window has no cancel button.
+        // Neither Escape nor Enter closes it: the window has no cancel or default button.
         QTest::keyClick(FormRec, Qt::Key_Escape);
+        QTest::keyClick(FormRec, Qt::Key_Return);
         QVERIFY(FormRec->isVisible());
+    }
+
+    void enterClicksTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return on OK") << "Button4" << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter on Cancel") << "Button5" << int(Qt::Key_Enter);
+    }
+    void enterClicksTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        putMemo(shortWav);
+        showRecorder();
+        auto *pushButton = FormRec->findChild<QPushButton *>(button);
+        QVERIFY(pushButton);
+        QSignalSpy clicks(pushButton, &QAbstractButton::clicked);
+        pushButton->setFocus();
+        QTest::keyClick(pushButton, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicks.size(), 1);
+        // OK keeps the memo, Cancel (its question answered OK) discards it; both close the window.
+        QVERIFY(!FormRec->isVisible());
+        QCOMPARE(note()->menuVoiceMemo->isChecked(), button == QLatin1String("Button4"));
     }
 
     void createWav_data()

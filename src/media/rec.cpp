@@ -4,6 +4,7 @@
 #include "desktop/note.h"
 #include "platform/application.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
 
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -147,6 +147,7 @@ TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec)
     ButtonPlay->setIcon(glyph(Glyph::Play));
     ButtonStop->setIcon(glyph(Glyph::Stop));
     ButtonRecStart->setIcon(glyph(Glyph::Record));
+    dialogs::withoutDefaultButton(this);
 
     connect(ButtonPlay, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonPlayClick(); }); });
     connect(ButtonStop, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonStopClick(); }); });
@@ -344,14 +345,4 @@ void TFormRec::closeEvent(QCloseEvent *event)
 {
     runHandler([this] { FormClose(); });
     QDialog::closeEvent(event);
-}
-
-void TFormRec::keyPressEvent(QKeyEvent *event)
-{
-    // The window has no cancel button: Escape does not close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
