@@ -72,6 +72,49 @@ private slots:
         QVERIFY(graph.duration(ms));
     }
 
+    void onlyRegularFilesRender_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("FIFO") << mediafixtures::fifo(dir.path(), QStringLiteral("fifo.wav")) << false;
+        QTest::newRow("folder") << dir.path() << false;
+        QTest::newRow("link to /dev/zero")
+            << mediafixtures::symlink(dir.path(), QStringLiteral("zero.wav"), QStringLiteral("/dev/zero")) << false;
+        QTest::newRow("link to a sound") << mediafixtures::symlink(dir.path(), QStringLiteral("link.wav"), shortWav)
+                                         << true;
+        QTest::newRow("sound") << shortWav << true;
+    }
+    void onlyRegularFilesRender()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, plays);
+        TFilterGraph graph;
+        graph.setActive(true);
+        const auto refusal = [&graph](const QString &name) {
+            try {
+                graph.renderFile(name);
+            } catch (const EDirectShowException &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        const QString missingRefusal = refusal(missing);
+        QVERIFY(!missingRefusal.isEmpty());
+
+        const mediafixtures::FifoGuard guard(file, 3000);
+        const QString message = refusal(file);
+        QVERIFY(!guard.fired()); // the graph never waited on the FIFO
+        if (plays) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            QVERIFY(graph.play());
+        } else {
+            // Refused as a missing file is, before the media framework sees it.
+            QCOMPARE(
+                message,
+                QString(missingRefusal).replace(QDir::toNativeSeparators(missing), QDir::toNativeSeparators(file)));
+        }
+    }
+
     void unreadableFileIsRefused()
     {
         if (geteuid() == 0)

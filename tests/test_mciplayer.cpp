@@ -154,6 +154,45 @@ private slots:
         QCOMPARE(player.mode(), TMediaPlayer::mpNotReady);
     }
 
+    void onlyRegularFilesOpen_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("FIFO") << mediafixtures::fifo(dir.path(), QStringLiteral("fifo.wav")) << false;
+        QTest::newRow("FIFO named .mp3") << mediafixtures::fifo(dir.path(), QStringLiteral("fifo.mp3")) << false;
+        QTest::newRow("folder") << dir.path() << false;
+        QTest::newRow("link to /dev/zero")
+            << mediafixtures::symlink(dir.path(), QStringLiteral("zero.mp3"), QStringLiteral("/dev/zero")) << false;
+        QTest::newRow("link to a sound") << mediafixtures::symlink(dir.path(), QStringLiteral("link.wav"), shortWav)
+                                         << true;
+        QTest::newRow("sound") << shortWav << true;
+    }
+    void onlyRegularFilesOpen()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, plays);
+        TMediaPlayer player;
+        const QString missing = mediafixtures::missingFile(dir.path());
+        player.FileName = missing;
+        const QString missingRefusal = deviceError([&] { player.open(); });
+        QVERIFY(!missingRefusal.isEmpty());
+
+        player.FileName = file;
+        const mediafixtures::FifoGuard guard(file, 3000);
+        const QString message = deviceError([&] { player.open(); });
+        QVERIFY(!guard.fired()); // the player never waited on the FIFO
+        if (plays) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            QCOMPARE(player.mode(), TMediaPlayer::mpStopped);
+        } else {
+            // Refused as a missing file is, before the media framework sees it.
+            QCOMPARE(
+                message,
+                QString(missingRefusal).replace(QDir::toNativeSeparators(missing), QDir::toNativeSeparators(file)));
+            QVERIFY(!player.isOpen());
+        }
+    }
+
     void commandsNeedAnOpenDevice_data()
     {
         QTest::addColumn<std::function<void(TMediaPlayer &)>>("command");

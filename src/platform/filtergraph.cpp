@@ -1,6 +1,7 @@
 #include "platform/filtergraph.h"
 
 #include "platform/errors.h"
+#include "platform/gstreamer.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,6 +326,9 @@ void TFilterGraph::renderFile(const QString &fileName)
         return EDirectShowException(QStringLiteral("Cannot render the file \"%1\": %2").arg(shownName, why));
     };
 
+    // Anything but a regular file is refused as a missing one is, before GStreamer opens it.
+    if (!fileName.isEmpty() && !gstreamer::isRegularFile(fileName))
+        throw fail(QStringLiteral("no such file."));
     GError *error = nullptr;
     gchar *uri = fileName.isEmpty() ? nullptr : gst_filename_to_uri(QFile::encodeName(fileName).constData(), &error);
     if (!uri) {

@@ -1,6 +1,7 @@
 #include "platform/mciplayer.h"
 
 #include "platform/errors.h"
+#include "platform/gstreamer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -341,7 +342,7 @@ void TMediaPlayer::open()
     if (path.isEmpty())
         throw EMCIDeviceError(QStringLiteral("没有指定要打开的文件"));
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!gstreamer::isRegularFile(path))
         throw EMCIDeviceError(QStringLiteral("找不到文件 \"%1\"。请确认路径和文件名是否正确").arg(shown(path)));
     const bool wave = info.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0;
     auto format = std::make_unique<Wave>();
