@@ -65,9 +65,6 @@ public:
     // Sets the current position; the stop position stays at the medium's end.
     bool seekTo(qint64 milliseconds);
 
-    // The name of the audio output element: $PINLET_AUDIO_SINK, else autoaudiosink.
-    static QString audioSinkName();
-
 signals:
     // Linked components learn of activation, release, play, pause and stop.
     void stateChanged(int state);
@@ -87,8 +84,6 @@ private:
     void releasePipeline();
     void drainBus();
     void deliverFrame(quint64 generation);
-    // The text of the first error waiting on the bus, or the fallback.
-    QString takeBusError(const QString &fallback);
 
     std::unique_ptr<Pipeline> m_pipeline;
     quint64 m_generation = 0;
