@@ -176,9 +176,20 @@ TFormNote *TFormRec::note() const
     return FormMain->Notes[size_t(NoteNumber)];
 }
 
-void TFormRec::setStatus(const QString &text)
+void TFormRec::setStatus(Status status)
 {
-    LabelStatus->setText(text);
+    m_status = status;
+    switch (status) {
+    case Status::Idle:
+        LabelStatus->setText(IdleText);
+        break;
+    case Status::Recording:
+        LabelStatus->setText(RecordingText);
+        break;
+    case Status::Playing:
+        LabelStatus->setText(PlayingText);
+        break;
+    }
     LabelStatus->adjustSize();
 }
 
@@ -216,13 +227,13 @@ void TFormRec::ButtonRecStartClick()
         Timer->start();
         TickCount = 0;
         ElapsedSeconds = 0;
-        setStatus(RecordingText);
+        setStatus(Status::Recording);
     } catch (const std::exception &) {
         // A player left open by a failed start is not in use.
         MediaPlayer1->close();
         TickCount = 0;
         ElapsedSeconds = 0;
-        setStatus(IdleText);
+        setStatus(Status::Idle);
         Application::messageBox(QStringLiteral("无法初始化录音设备!"), RecorderCaption, QMessageBox::Critical);
     }
 }
@@ -235,7 +246,7 @@ void TFormRec::ButtonPlayClick()
     try {
         MediaPlayer2->open();
         MediaPlayer2->play();
-        setStatus(PlayingText);
+        setStatus(Status::Playing);
         Timer->start();
         TickCount = 0;
         ElapsedSeconds = 0;
@@ -244,7 +255,7 @@ void TFormRec::ButtonPlayClick()
         // A playback that this one replaced is gone with the player.
         if (Timer->isActive()) {
             Timer->stop();
-            setStatus(IdleText);
+            setStatus(Status::Idle);
         }
     }
 }
@@ -261,13 +272,13 @@ void TFormRec::ButtonStopClick()
             Application::messageBox(QStringLiteral("无法保存语音备忘录！请重试。"), RecorderCaption,
                                     QMessageBox::Critical);
         }
-        setStatus(IdleText);
+        setStatus(Status::Idle);
         Timer->stop();
     }
     if (MediaPlayer2->isOpen()) {
         Timer->stop();
         MediaPlayer2->close();
-        setStatus(IdleText);
+        setStatus(Status::Idle);
     }
 }
 
@@ -281,7 +292,7 @@ void TFormRec::MediaPlayer2Notify(TMediaPlayer::TMPNotifyValues value)
 
 void TFormRec::TimerTimer()
 {
-    if (LabelStatus->text() == RecordingText) {
+    if (m_status == Status::Recording) {
         ++TickCount;
         ElapsedSeconds = TickCount / 10;
         TimeBar->setValue(ElapsedSeconds);

@@ -182,7 +182,7 @@ void TFilterGraph::releasePipeline()
     ++m_generation;
 }
 
-void TFilterGraph::setState(int state)
+void TFilterGraph::setState(State state)
 {
     if (state == m_state)
         return;
@@ -190,7 +190,7 @@ void TFilterGraph::setState(int state)
     emit stateChanged(state);
 }
 
-int TFilterGraph::state() const { return m_pipeline ? m_state : NotActive; }
+TFilterGraph::State TFilterGraph::state() const { return m_pipeline ? m_state : NotActive; }
 
 void TFilterGraph::clear()
 {
@@ -428,7 +428,7 @@ void TDSTrackBar::setTimerInterval(int milliseconds) { m_timer->setInterval(qMax
 
 bool TDSTrackBar::ticking() const { return m_timer->isActive(); }
 
-void TDSTrackBar::graphStateChanged(int state)
+void TDSTrackBar::graphStateChanged(TFilterGraph::State state)
 {
     if (state != TFilterGraph::Playing)
         m_timer->stop();
