@@ -72,18 +72,7 @@ private slots:
         QVERIFY(graph.duration(ms));
     }
 
-    void onlyRegularFilesRender_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("plays");
-        QTest::newRow("FIFO") << mediafixtures::fifo(dir.path(), QStringLiteral("fifo.wav")) << false;
-        QTest::newRow("folder") << dir.path() << false;
-        QTest::newRow("link to /dev/zero")
-            << mediafixtures::symlink(dir.path(), QStringLiteral("zero.wav"), QStringLiteral("/dev/zero")) << false;
-        QTest::newRow("link to a sound") << mediafixtures::symlink(dir.path(), QStringLiteral("link.wav"), shortWav)
-                                         << true;
-        QTest::newRow("sound") << shortWav << true;
-    }
+    void onlyRegularFilesRender_data() { mediafixtures::addRegularFileRows(dir.path(), shortWav); }
     void onlyRegularFilesRender()
     {
         QFETCH(QString, file);

@@ -154,19 +154,7 @@ private slots:
         QCOMPARE(player.mode(), TMediaPlayer::mpNotReady);
     }
 
-    void onlyRegularFilesOpen_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("plays");
-        QTest::newRow("FIFO") << mediafixtures::fifo(dir.path(), QStringLiteral("fifo.wav")) << false;
-        QTest::newRow("FIFO named .mp3") << mediafixtures::fifo(dir.path(), QStringLiteral("fifo.mp3")) << false;
-        QTest::newRow("folder") << dir.path() << false;
-        QTest::newRow("link to /dev/zero")
-            << mediafixtures::symlink(dir.path(), QStringLiteral("zero.mp3"), QStringLiteral("/dev/zero")) << false;
-        QTest::newRow("link to a sound") << mediafixtures::symlink(dir.path(), QStringLiteral("link.wav"), shortWav)
-                                         << true;
-        QTest::newRow("sound") << shortWav << true;
-    }
+    void onlyRegularFilesOpen_data() { mediafixtures::addRegularFileRows(dir.path(), shortWav); }
     void onlyRegularFilesOpen()
     {
         QFETCH(QString, file);

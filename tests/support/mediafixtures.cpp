@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -148,6 +149,19 @@ QString symlink(const QString &folder, const QString &name, const QString &targe
     if (!QFile::link(target, path))
         qFatal("cannot link %s to %s", qPrintable(path), qPrintable(target));
     return path;
+}
+
+void addRegularFileRows(const QString &folder, const QString &sound)
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("FIFO named .wav") << fifo(folder, QStringLiteral("fifo.wav")) << false;
+    QTest::newRow("FIFO named .mp3") << fifo(folder, QStringLiteral("fifo.mp3")) << false;
+    QTest::newRow("folder") << folder << false;
+    QTest::newRow("link to /dev/zero") << symlink(folder, QStringLiteral("zero.mp3"), QStringLiteral("/dev/zero"))
+                                       << false;
+    QTest::newRow("link to a sound") << symlink(folder, QStringLiteral("link.wav"), sound) << true;
+    QTest::newRow("sound") << sound << true;
 }
 
 struct FifoGuard::State {

@@ -22,6 +22,11 @@ QString fifo(const QString &folder, const QString &name);
 // A symbolic link in the folder pointing at the target.
 QString symlink(const QString &folder, const QString &name, const QString &target);
 
+// The rows of a table of what may be played, with the columns "file" (QString) and "plays" (bool):
+// FIFOs named as sounds, a folder and a link to /dev/zero do not play; a link to the sound and the
+// sound itself do. The FIFOs and links are made in the folder.
+void addRegularFileRows(const QString &folder, const QString &sound);
+
 // Guards a call that must not open a FIFO: if something is still blocked in opening it for reading
 // after the given time, the guard opens its writing end and closes it again (and so on, until it is
 // dismissed), which frees the reader
