@@ -61,7 +61,7 @@ private slots:
             QVERIFY(e.message().size() > file.size() + 20); // the reason follows the name
         }
         // The graph stays active and empty: nothing to play, nothing to query.
-        QCOMPARE(graph.state(), int(TFilterGraph::Stopped));
+        QCOMPARE(graph.state(), TFilterGraph::Stopped);
         qint64 ms = 0;
         QVERIFY(!graph.duration(ms));
         TBasicVideo video;
@@ -70,6 +70,38 @@ private slots:
         // A playable file renders in the same graph afterwards.
         graph.renderFile(shortWav);
         QVERIFY(graph.duration(ms));
+    }
+
+    void onlyRegularFilesRender_data() { mediafixtures::addRegularFileRows(dir.path(), shortWav); }
+    void onlyRegularFilesRender()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, plays);
+        TFilterGraph graph;
+        graph.setActive(true);
+        const auto refusal = [&graph](const QString &name) {
+            try {
+                graph.renderFile(name);
+            } catch (const EDirectShowException &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        const QString missingRefusal = refusal(missing);
+        QVERIFY(!missingRefusal.isEmpty());
+
+        const mediafixtures::FifoGuard guard(file, 3000);
+        const QString message = refusal(file);
+        QVERIFY(!guard.fired()); // the graph never waited on the FIFO
+        if (plays) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            QVERIFY(graph.play());
+        } else {
+            // Refused as a missing file is, before the media framework sees it.
+            QCOMPARE(
+                message,
+                QString(missingRefusal).replace(QDir::toNativeSeparators(missing), QDir::toNativeSeparators(file)));
+        }
     }
 
     void unreadableFileIsRefused()
@@ -94,35 +126,37 @@ private slots:
     {
         TFilterGraph graph;
         QSignalSpy changes(&graph, &TFilterGraph::stateChanged);
-        QCOMPARE(graph.state(), int(TFilterGraph::NotActive));
+        QCOMPARE(graph.state(), TFilterGraph::NotActive);
         QVERIFY(!graph.play());
         QVERIFY(!graph.pause());
         QVERIFY(!graph.stop());
-        QCOMPARE(graph.state(), int(TFilterGraph::NotActive));
+        QCOMPARE(graph.state(), TFilterGraph::NotActive);
 
         graph.setActive(true);
         QVERIFY(graph.active());
-        QCOMPARE(graph.state(), int(TFilterGraph::Stopped));
+        QCOMPARE(graph.state(), TFilterGraph::Stopped);
         graph.renderFile(twoSeconds);
-        QCOMPARE(graph.state(), int(TFilterGraph::Stopped));
+        QCOMPARE(graph.state(), TFilterGraph::Stopped);
         QVERIFY(graph.play());
-        QCOMPARE(graph.state(), int(TFilterGraph::Playing));
+        QCOMPARE(graph.state(), TFilterGraph::Playing);
         QVERIFY(graph.play()); // again: nothing changes
         QVERIFY(graph.pause());
-        QCOMPARE(graph.state(), int(TFilterGraph::Paused));
+        QCOMPARE(graph.state(), TFilterGraph::Paused);
         QVERIFY(graph.play());
         QVERIFY(graph.stop());
-        QCOMPARE(graph.state(), int(TFilterGraph::Stopped));
+        QCOMPARE(graph.state(), TFilterGraph::Stopped);
         graph.clear();
         QVERIFY(graph.active());
-        QCOMPARE(graph.state(), int(TFilterGraph::Stopped));
+        QCOMPARE(graph.state(), TFilterGraph::Stopped);
         graph.setActive(false);
-        QCOMPARE(graph.state(), int(TFilterGraph::NotActive));
+        QCOMPARE(graph.state(), TFilterGraph::NotActive);
 
-        QList<int> seen;
+        QList<TFilterGraph::State> seen;
         for (const QList<QVariant> &change : changes)
-            seen << change.at(0).toInt();
-        QCOMPARE(seen, (QList<int>{1, 3, 2, 3, 1, 0}));
+            seen << change.at(0).value<TFilterGraph::State>();
+        QCOMPARE(seen,
+                 (QList<TFilterGraph::State>{TFilterGraph::Stopped, TFilterGraph::Playing, TFilterGraph::Paused,
+                                             TFilterGraph::Playing, TFilterGraph::Stopped, TFilterGraph::NotActive}));
     }
 
     void pictureSizeOfVideoAndSound()
@@ -203,7 +237,7 @@ private slots:
         render(graph, shortWav);
         graph.play();
         QVERIFY(ended.wait(Wait));
-        QCOMPARE(graph.state(), int(TFilterGraph::Playing));
+        QCOMPARE(graph.state(), TFilterGraph::Playing);
         QVERIFY(bar.ticking());
         // Ticks after the end report the position at the duration: Position = Max.
         const qsizetype before = ticks.size();

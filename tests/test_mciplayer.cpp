@@ -154,6 +154,33 @@ private slots:
         QCOMPARE(player.mode(), TMediaPlayer::mpNotReady);
     }
 
+    void onlyRegularFilesOpen_data() { mediafixtures::addRegularFileRows(dir.path(), shortWav); }
+    void onlyRegularFilesOpen()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, plays);
+        TMediaPlayer player;
+        const QString missing = mediafixtures::missingFile(dir.path());
+        player.FileName = missing;
+        const QString missingRefusal = deviceError([&] { player.open(); });
+        QVERIFY(!missingRefusal.isEmpty());
+
+        player.FileName = file;
+        const mediafixtures::FifoGuard guard(file, 3000);
+        const QString message = deviceError([&] { player.open(); });
+        QVERIFY(!guard.fired()); // the player never waited on the FIFO
+        if (plays) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            QCOMPARE(player.mode(), TMediaPlayer::mpStopped);
+        } else {
+            // Refused as a missing file is, before the media framework sees it.
+            QCOMPARE(
+                message,
+                QString(missingRefusal).replace(QDir::toNativeSeparators(missing), QDir::toNativeSeparators(file)));
+            QVERIFY(!player.isOpen());
+        }
+    }
+
     void commandsNeedAnOpenDevice_data()
     {
         QTest::addColumn<std::function<void(TMediaPlayer &)>>("command");

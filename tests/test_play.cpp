@@ -35,7 +35,7 @@ protected:
 
 bool trayItemVisible() { return FormMain->menuStopPlaying->isVisible(); }
 
-int graphState() { return FormPlay->FilterGraph->state(); }
+TFilterGraph::State graphState() { return FormPlay->FilterGraph->state(); }
 
 } // namespace
 
@@ -166,7 +166,7 @@ private slots:
         ShowCounter shows(FormPlay);
         FormPlay->StartPlayback(shortWav, false, false);
         QVERIFY(trayItemVisible());
-        QCOMPARE(graphState(), int(TFilterGraph::Playing));
+        QCOMPARE(graphState(), TFilterGraph::Playing);
         QVERIFY(!FormPlay->LoopPlay);
         // At the end the window closes itself: the graph is released and the tray item hidden.
         QTRY_VERIFY_WITH_TIMEOUT(!trayItemVisible(), Wait);
@@ -217,13 +217,43 @@ private slots:
         FormPlay->close();
     }
 
+    void hiddenPlaybackEndsAfterTheWindowWasClosed_data()
+    {
+        QTest::addColumn<bool>("closedAtEnd"); // else by the close box
+        QTest::newRow("video closed at its end") << true;
+        QTest::newRow("closed by the user") << false;
+    }
+    void hiddenPlaybackEndsAfterTheWindowWasClosed()
+    {
+        QFETCH(bool, closedAtEnd);
+        if (closedAtEnd) {
+            FormPlay->StartPlayback(video640, false, false);
+            QTRY_VERIFY_WITH_TIMEOUT(FormPlay->isVisible(), Wait);
+            QTRY_VERIFY_WITH_TIMEOUT(!FormPlay->isVisible(), Wait);
+        } else {
+            FormPlay->StartPlayback(shortWav, true, true);
+            FormPlay->close();
+        }
+        QVERIFY(!trayItemVisible());
+
+        // A sound-only alarm afterwards plays hidden and ends like the first one did.
+        ShowCounter shows(FormPlay);
+        FormPlay->StartPlayback(shortWav, false, false);
+        QVERIFY(trayItemVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!trayItemVisible(), Wait);
+        QCOMPARE(graphState(), TFilterGraph::NotActive);
+        QVERIFY(!FormPlay->FilterGraph->active());
+        QVERIFY(!FormPlay->DSTrackBar->ticking());
+        QCOMPARE(shows.shows, 0);
+    }
+
     void wideVideoAlarmPlaysHidden()
     {
         ShowCounter shows(FormPlay);
         FormPlay->StartPlayback(video1280, false, false);
         QTRY_VERIFY_WITH_TIMEOUT(FormPlay->Resized, Wait);
         QVERIFY(trayItemVisible());
-        QCOMPARE(graphState(), int(TFilterGraph::Playing));
+        QCOMPARE(graphState(), TFilterGraph::Playing);
         QTRY_VERIFY_WITH_TIMEOUT(!trayItemVisible(), Wait);
         QCOMPARE(shows.shows, 0);
         QCOMPARE(FormPlay->size(), QSize(300, 264));
@@ -247,7 +277,7 @@ private slots:
 
         QVERIFY(waitForRestart(ticks));
         QVERIFY(FormPlay->isVisible());
-        QCOMPARE(graphState(), int(TFilterGraph::Playing));
+        QCOMPARE(graphState(), TFilterGraph::Playing);
 
         if (fromTray)
             FormMain->menuStopPlaying->trigger();
@@ -264,18 +294,18 @@ private slots:
         FormPlay->StartPlayback(twoSeconds, false, false);
         QTRY_VERIFY_WITH_TIMEOUT(FormPlay->Resized, Wait);
         FormMain->menuStopPlaying->trigger();
-        QCOMPARE(graphState(), int(TFilterGraph::Stopped)); // still active with its file
+        QCOMPARE(graphState(), TFilterGraph::Stopped); // still active with its file
         QVERIFY(!FormPlay->DSTrackBar->ticking());
         QVERIFY(!FormPlay->isVisible());
         QVERIFY(trayItemVisible());
         // Again: nothing changes.
         FormMain->menuStopPlaying->trigger();
-        QCOMPARE(graphState(), int(TFilterGraph::Stopped));
+        QCOMPARE(graphState(), TFilterGraph::Stopped);
         QVERIFY(trayItemVisible());
 
         // The next alarm plays normally and the item goes at its end.
         FormPlay->StartPlayback(shortWav, false, false);
-        QCOMPARE(graphState(), int(TFilterGraph::Playing));
+        QCOMPARE(graphState(), TFilterGraph::Playing);
         QTRY_VERIFY_WITH_TIMEOUT(!trayItemVisible(), Wait);
         QVERIFY(!FormPlay->FilterGraph->active());
     }
@@ -336,23 +366,23 @@ private slots:
         TDSVideoWindowEx2 *picture = FormPlay->DSVideoWindowEx2;
         const QPoint middle = picture->rect().center();
         QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
-        QCOMPARE(graphState(), int(TFilterGraph::Paused));
+        QCOMPARE(graphState(), TFilterGraph::Paused);
         QVERIFY(!FormPlay->DSTrackBar->ticking());
         QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
-        QCOMPARE(graphState(), int(TFilterGraph::Playing));
+        QCOMPARE(graphState(), TFilterGraph::Playing);
 
         // A double-click (its first press clicks: pause) switches full screen and plays on.
         QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
         QTest::mouseDClick(picture, Qt::LeftButton, {}, middle);
         QTest::mouseRelease(picture, Qt::LeftButton, {}, middle);
         QVERIFY(picture->fullScreen());
-        QCOMPARE(graphState(), int(TFilterGraph::Playing));
+        QCOMPARE(graphState(), TFilterGraph::Playing);
         QWidget *full = picture->fullScreenWindow();
         QTest::mouseClick(full, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseDClick(full, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(full, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!picture->fullScreen());
-        QCOMPARE(graphState(), int(TFilterGraph::Playing));
+        QCOMPARE(graphState(), TFilterGraph::Playing);
 
         // Closing the window while full screen leaves nothing covering the screen.
         QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
@@ -368,10 +398,10 @@ private slots:
     {
         FormPlay->StartPlayback(twoSeconds, true, true);
         QTest::mouseClick(FormPlay->BitBtn2, Qt::LeftButton);
-        QCOMPARE(graphState(), int(TFilterGraph::Paused));
+        QCOMPARE(graphState(), TFilterGraph::Paused);
         FormMain->menuStopPlaying->setVisible(false);
         QTest::mouseClick(FormPlay->ButtonPlay, Qt::LeftButton);
-        QCOMPARE(graphState(), int(TFilterGraph::Playing));
+        QCOMPARE(graphState(), TFilterGraph::Playing);
         QVERIFY(trayItemVisible());
         FormPlay->close();
     }

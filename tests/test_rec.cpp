@@ -84,9 +84,15 @@ private:
         QVERIFY2(wavcheck::isMemo(header, &why), qPrintable(why));
         QVERIFY(header.dataSize > 0);
     }
+    // The recorder's status and what its label shows.
+    void verifyStatus(TFormRec::Status status, const QString &shown)
+    {
+        QCOMPARE(FormRec->status(), status);
+        QCOMPARE(FormRec->LabelStatus->text(), shown);
+    }
     void verifyIdle()
     {
-        QCOMPARE(FormRec->LabelStatus->text(), TFormRec::IdleText);
+        verifyStatus(TFormRec::Status::Idle, TFormRec::IdleText);
         QVERIFY(!FormRec->Timer->isActive());
         QVERIFY(!FormRec->MediaPlayer1->isOpen());
         QVERIFY(!FormRec->MediaPlayer2->isOpen());
@@ -121,7 +127,7 @@ private slots:
         QCOMPARE(FormRec->windowTitle(), QStringLiteral("语音录制器"));
         QCOMPARE(FormRec->size(), QSize(257, 204));
         QCOMPARE(FormRec->GroupBox1->title(), QStringLiteral("录音器 "));
-        QCOMPARE(FormRec->LabelStatus->text(), QStringLiteral("空闲"));
+        verifyStatus(TFormRec::Status::Idle, QStringLiteral("空闲"));
         QCOMPARE(FormRec->LabelTime->text(), QStringLiteral("0 秒"));
         QVERIFY(FormRec->LabelTime->alignment() & Qt::AlignRight);
         QCOMPARE(FormRec->TimeBar->minimum(), 0);
@@ -147,9 +153,34 @@ private slots:
         FormRec->close();
         showRecorder();
         QCOMPARE(FormRec->pos(), QPoint(40, 50));
-        // Escape does not close it: the window has no cancel button.
+        // Neither Escape nor Enter closes it: the window has no cancel or default button.
         QTest::keyClick(FormRec, Qt::Key_Escape);
+        QTest::keyClick(FormRec, Qt::Key_Return);
         QVERIFY(FormRec->isVisible());
+    }
+
+    void enterClicksTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return on OK") << "Button4" << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter on Cancel") << "Button5" << int(Qt::Key_Enter);
+    }
+    void enterClicksTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        putMemo(shortWav);
+        showRecorder();
+        auto *pushButton = FormRec->findChild<QPushButton *>(button);
+        QVERIFY(pushButton);
+        QSignalSpy clicks(pushButton, &QAbstractButton::clicked);
+        pushButton->setFocus();
+        QTest::keyClick(pushButton, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicks.size(), 1);
+        // OK keeps the memo, Cancel (its question answered OK) discards it; both close the window.
+        QVERIFY(!FormRec->isVisible());
+        QCOMPARE(note()->menuVoiceMemo->isChecked(), button == QLatin1String("Button4"));
     }
 
     void createWav_data()
@@ -222,7 +253,7 @@ private slots:
         setMemoMark(false);
         showRecorder();
         record(300);
-        QCOMPARE(FormRec->LabelStatus->text(), TFormRec::RecordingText);
+        verifyStatus(TFormRec::Status::Recording, TFormRec::RecordingText);
         QVERIFY(FormRec->Timer->isActive());
         FormRec->ButtonStop->click();
         verifyIdle();
@@ -284,7 +315,7 @@ private slots:
         if (answer == QMessageBox::Cancel) {
             QCOMPARE(program->readBytes(QStringLiteral("note/7.wav")), old);
             QVERIFY(!FormRec->MediaPlayer1->isOpen());
-            QCOMPARE(FormRec->LabelStatus->text(), QStringLiteral("空闲"));
+            verifyStatus(TFormRec::Status::Idle, QStringLiteral("空闲"));
             return;
         }
         QCOMPARE(FormRec->MediaPlayer1->mode(), TMediaPlayer::mpRecording);
@@ -327,7 +358,7 @@ private slots:
         showRecorder();
         // Play without a memo.
         FormRec->ButtonPlay->click();
-        QCOMPARE(FormRec->LabelStatus->text(), QStringLiteral("空闲"));
+        verifyStatus(TFormRec::Status::Idle, QStringLiteral("空闲"));
         QVERIFY(!FormRec->MediaPlayer2->isOpen());
 
         // Play and Record during a recording.
@@ -346,7 +377,7 @@ private slots:
         FormRec->ButtonRecStart->click();
         QVERIFY(boxes.isEmpty());
         QVERIFY(!FormRec->MediaPlayer1->isOpen());
-        QCOMPARE(FormRec->LabelStatus->text(), TFormRec::PlayingText);
+        verifyStatus(TFormRec::Status::Playing, TFormRec::PlayingText);
         FormRec->ButtonStop->click();
         verifyIdle();
     }
@@ -356,11 +387,11 @@ private slots:
         putMemo(shortWav);
         showRecorder();
         FormRec->ButtonPlay->click();
-        QCOMPARE(FormRec->LabelStatus->text(), TFormRec::PlayingText);
+        verifyStatus(TFormRec::Status::Playing, TFormRec::PlayingText);
         QVERIFY(FormRec->Timer->isActive());
         QCOMPARE(FormRec->MediaPlayer2->mode(), TMediaPlayer::mpPlaying);
         // The end of the memo returns the recorder to idle through the player's notification.
-        QTRY_COMPARE_WITH_TIMEOUT(FormRec->LabelStatus->text(), TFormRec::IdleText, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(FormRec->status(), TFormRec::Status::Idle, Wait);
         verifyIdle();
     }
 
@@ -387,7 +418,7 @@ private slots:
         QVERIFY(notified.wait(Wait));
         QCOMPARE(notified.at(0).at(0).value<TMediaPlayer::TMPNotifyValues>(), TMediaPlayer::nvSuperseded);
         QCOMPARE(FormRec->MediaPlayer2->mode(), TMediaPlayer::mpPlaying);
-        QCOMPARE(FormRec->LabelStatus->text(), TFormRec::PlayingText);
+        verifyStatus(TFormRec::Status::Playing, TFormRec::PlayingText);
         QVERIFY(FormRec->Timer->isActive());
         FormRec->ButtonStop->click();
         verifyIdle();
@@ -496,6 +527,7 @@ private slots:
         // closed by its close box while playing.
         QTimer::singleShot(0, FormRec, [&] {
             playedAtOnce = FormRec->MediaPlayer2->mode() == TMediaPlayer::mpPlaying &&
+                           FormRec->status() == TFormRec::Status::Playing &&
                            FormRec->LabelStatus->text() == TFormRec::PlayingText;
             FormRec->close();
         });
@@ -506,7 +538,7 @@ private slots:
         QVERIFY(!FormRec->AutoPlay);
         // The playback left running ends by itself.
         QTRY_VERIFY_WITH_TIMEOUT(!FormRec->MediaPlayer2->isOpen(), Wait);
-        QCOMPARE(FormRec->LabelStatus->text(), TFormRec::IdleText);
+        verifyStatus(TFormRec::Status::Idle, TFormRec::IdleText);
 
         // The next showing from the menu item does not play.
         bool played = true;

@@ -231,7 +231,7 @@ private slots:
         armAlarm(FormMain->Notes[1], at(10, 15, 30), wav);
         tickAt(program, at(10, 15, 30));
         QVERIFY(FormMain->menuStopPlaying->isVisible());
-        QCOMPARE(FormPlay->FilterGraph->state(), 3);
+        QCOMPARE(FormPlay->FilterGraph->state(), TFilterGraph::Playing);
         QVERIFY(!FormPlay->isVisible());
         // At the end of the sound the play window closes itself and the tray item goes.
         QTRY_VERIFY_WITH_TIMEOUT(!FormMain->menuStopPlaying->isVisible(), 15000);
@@ -243,16 +243,16 @@ private slots:
     {
         QTest::addColumn<bool>("firstExists");
         QTest::addColumn<bool>("secondExists");
-        QTest::addColumn<int>("state");
-        QTest::newRow("both") << true << true << 3;
-        QTest::newRow("only the lower") << true << false << 1;
-        QTest::newRow("only the higher") << false << true << 3;
+        QTest::addColumn<TFilterGraph::State>("state");
+        QTest::newRow("both") << true << true << TFilterGraph::Playing;
+        QTest::newRow("only the lower") << true << false << TFilterGraph::Stopped;
+        QTest::newRow("only the higher") << false << true << TFilterGraph::Playing;
     }
     void twoAlarmsInOneSecondLeaveTheLastExistingSound()
     {
         QFETCH(bool, firstExists);
         QFETCH(bool, secondExists);
-        QFETCH(int, state);
+        QFETCH(TFilterGraph::State, state);
         TestProgram program;
         program.start();
         const QString wav = mediafixtures::twoSecondWav(program.folder());
@@ -266,7 +266,7 @@ private slots:
         // A sound that was started and then stopped leaves the tray item until the window next closes.
         QVERIFY(FormMain->menuStopPlaying->isVisible());
         FormMain->menuStopPlaying->trigger();
-        QVERIFY(FormPlay->FilterGraph->state() != 3);
+        QVERIFY(FormPlay->FilterGraph->state() != TFilterGraph::Playing);
     }
 
     void silentAlarmStopsWhatPlays()
@@ -275,12 +275,12 @@ private slots:
         program.start();
         const QString wav = mediafixtures::twoSecondWav(program.folder());
         FormPlay->StartPlayback(wav, true, true);
-        QCOMPARE(FormPlay->FilterGraph->state(), 3);
+        QCOMPARE(FormPlay->FilterGraph->state(), TFilterGraph::Playing);
         FormMain->FormDblClick();
         armAlarm(FormMain->Notes[1], at(10, 15, 30));
         tickAt(program, at(10, 15, 30));
         QVERIFY(FormMain->Notes[1]->AlarmFired);
-        QVERIFY(FormPlay->FilterGraph->state() != 3);
+        QVERIFY(FormPlay->FilterGraph->state() != TFilterGraph::Playing);
     }
 };
 

@@ -105,7 +105,7 @@ void TFormPlay::DSTrackBarTimer(qint64, qint64)
             FilterGraph->stop();
             FilterGraph->play();
         } else {
-            close();
+            endPlayback();
         }
     }
     // Playing again changes nothing on a running graph; false means the window closed above.
@@ -139,6 +139,16 @@ void TFormPlay::FormClose()
     FilterGraph->stop();
     FilterGraph->setActive(false);
     FormMain->menuStopPlaying->setVisible(false);
+}
+
+void TFormPlay::endPlayback()
+{
+    // close() on a window that was shown once and hidden again goes to its native window, which is
+    // gone by then, and no close event arrives; so a hidden window runs its close path here.
+    if (isVisible())
+        close();
+    else
+        FormClose();
 }
 
 void TFormPlay::DSVideoWindowEx2Click()

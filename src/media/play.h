@@ -54,6 +54,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The end of a playback that does not loop: closes the window, or runs its close path when the
+    // window is hidden (the graph is released and the tray item hidden either way).
+    void endPlayback();
     // Places the panels and the video area for the window's current size.
     void alignControls();
 

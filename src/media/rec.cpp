@@ -4,6 +4,7 @@
 #include "desktop/note.h"
 #include "platform/application.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
 #include "platform/window.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -150,6 +150,7 @@ TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec)
     ButtonPlay->setIcon(glyph(Glyph::Play));
     ButtonStop->setIcon(glyph(Glyph::Stop));
     ButtonRecStart->setIcon(glyph(Glyph::Record));
+    dialogs::withoutDefaultButton(this);
 
     connect(ButtonPlay, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonPlayClick(); }); });
     connect(ButtonStop, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonStopClick(); }); });
@@ -178,9 +179,20 @@ TFormNote *TFormRec::note() const
     return FormMain->Notes[size_t(NoteNumber)];
 }
 
-void TFormRec::setStatus(const QString &text)
+void TFormRec::setStatus(Status status)
 {
-    LabelStatus->setText(text);
+    m_status = status;
+    switch (status) {
+    case Status::Idle:
+        LabelStatus->setText(IdleText);
+        break;
+    case Status::Recording:
+        LabelStatus->setText(RecordingText);
+        break;
+    case Status::Playing:
+        LabelStatus->setText(PlayingText);
+        break;
+    }
     LabelStatus->adjustSize();
 }
 
@@ -218,13 +230,13 @@ void TFormRec::ButtonRecStartClick()
         Timer->start();
         TickCount = 0;
         ElapsedSeconds = 0;
-        setStatus(RecordingText);
+        setStatus(Status::Recording);
     } catch (const std::exception &) {
         // A player left open by a failed start is not in use.
         MediaPlayer1->close();
         TickCount = 0;
         ElapsedSeconds = 0;
-        setStatus(IdleText);
+        setStatus(Status::Idle);
         Application::messageBox(QStringLiteral("无法初始化录音设备!"), RecorderCaption, QMessageBox::Critical);
     }
 }
@@ -237,7 +249,7 @@ void TFormRec::ButtonPlayClick()
     try {
         MediaPlayer2->open();
         MediaPlayer2->play();
-        setStatus(PlayingText);
+        setStatus(Status::Playing);
         Timer->start();
         TickCount = 0;
         ElapsedSeconds = 0;
@@ -246,7 +258,7 @@ void TFormRec::ButtonPlayClick()
         // A playback that this one replaced is gone with the player.
         if (Timer->isActive()) {
             Timer->stop();
-            setStatus(IdleText);
+            setStatus(Status::Idle);
         }
     }
 }
@@ -263,13 +275,13 @@ void TFormRec::ButtonStopClick()
             Application::messageBox(QStringLiteral("无法保存语音备忘录！请重试。"), RecorderCaption,
                                     QMessageBox::Critical);
         }
-        setStatus(IdleText);
+        setStatus(Status::Idle);
         Timer->stop();
     }
     if (MediaPlayer2->isOpen()) {
         Timer->stop();
         MediaPlayer2->close();
-        setStatus(IdleText);
+        setStatus(Status::Idle);
     }
 }
 
@@ -283,7 +295,7 @@ void TFormRec::MediaPlayer2Notify(TMediaPlayer::TMPNotifyValues value)
 
 void TFormRec::TimerTimer()
 {
-    if (LabelStatus->text() == RecordingText) {
+    if (m_status == Status::Recording) {
         ++TickCount;
         ElapsedSeconds = TickCount / 10;
         TimeBar->setValue(ElapsedSeconds);
@@ -341,14 +353,4 @@ void TFormRec::closeEvent(QCloseEvent *event)
 {
     runHandler([this] { FormClose(); });
     QDialog::closeEvent(event);
-}
-
-void TFormRec::keyPressEvent(QKeyEvent *event)
-{
-    // The window has no cancel button: Escape does not close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

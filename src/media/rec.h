@@ -50,6 +50,11 @@ public:
     QString WavFileName;    // the memo file's full path
     bool AutoPlay = false;  // play the memo as soon as the recorder is shown
 
+    // What the recorder is doing; the status label shows it.
+    enum class Status { Idle, Recording, Playing };
+    Q_ENUM(Status)
+    Status status() const { return m_status; }
+
     // Status texts; the trailing blanks belong to them.
     static const QString IdleText;
     static const QString RecordingText;
@@ -70,14 +75,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void setStatus(const QString &text);
+    // Sets the status and the label's text for it.
+    void setStatus(Status status);
     // The note the recorder works on, or null when that slot holds none.
     TFormNote *note() const;
 
     Ui::TFormRec *ui;
+    Status m_status = Status::Idle; // the label keeps its design text until the first change
 };
 
 extern TFormRec *FormRec;

@@ -1,6 +1,7 @@
 #include "platform/filtergraph.h"
 
 #include "platform/errors.h"
+#include "platform/gstreamer.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,50 +29,16 @@ constexpr const char *FrameCaps = "video/x-raw,format=BGRx";
 constexpr const char *FrameCaps = "video/x-raw,format=xRGB";
 #endif
 
-void ensureGstreamer()
-{
-    static bool initialised = false;
-    if (initialised)
-        return;
-    GError *error = nullptr;
-    if (!gst_init_check(nullptr, nullptr, &error)) {
-        const QString why = error ? QString::fromUtf8(error->message) : QString();
-        g_clear_error(&error);
-        throw EDirectShowException(QStringLiteral("The media framework cannot start: %1").arg(why));
-    }
-    initialised = true;
-}
-
-QString fromGError(GError *error, const QString &fallback)
-{
-    return error && error->message ? QString::fromUtf8(error->message) : fallback;
-}
-
-// What the streaming threads share with the graph: the newest picture, the bus messages the graph
-// reads, and the flags that keep one queued call of each kind on its way to the user-interface thread.
-// A producer stores under the mutex before it tests its flag; the consumer clears the flag before it
-// takes under the mutex, so nothing stored is left behind without a call on its way.
-struct StreamBridge {
+// What the streaming threads share with the graph for its pictures: the newest one, and a flag that
+// keeps one queued delivery on its way to the user-interface thread. A producer stores under the
+// mutex before it tests the flag; the consumer clears the flag before it takes under the mutex, so no
+// picture stored is left behind without a delivery on its way.
+struct FrameSlot {
     std::atomic<quint64> generation{0}; // the graph's generation that new pictures belong to
-    std::function<void()> postFrame;    // queues TFilterGraph::deliverFrame
-    std::function<void()> postBus;      // queues TFilterGraph::drainBus
+    std::function<void()> post;         // queues TFilterGraph::deliverFrame
     QMutex mutex;
     QImage frame;
-    QList<GstMessage *> messages; // end of stream and errors, oldest first
-    std::atomic<bool> framePosted{false};
-    std::atomic<bool> busPosted{false};
-
-    ~StreamBridge() { dropMessages(); }
-    QList<GstMessage *> takeMessages()
-    {
-        QMutexLocker lock(&mutex);
-        return std::exchange(messages, {});
-    }
-    void dropMessages()
-    {
-        for (GstMessage *message : takeMessages())
-            gst_message_unref(message);
-    }
+    std::atomic<bool> posted{false};
 };
 
 QImage imageFromSample(GstSample *sample)
@@ -92,7 +59,7 @@ QImage imageFromSample(GstSample *sample)
 }
 
 // Streaming thread: keep the picture and queue its delivery; never touch a widget here.
-GstFlowReturn takeSample(GstSample *sample, StreamBridge *bridge)
+GstFlowReturn takeSample(GstSample *sample, FrameSlot *slot)
 {
     if (!sample)
         return GST_FLOW_OK;
@@ -101,60 +68,22 @@ GstFlowReturn takeSample(GstSample *sample, StreamBridge *bridge)
     if (image.isNull())
         return GST_FLOW_OK;
     {
-        QMutexLocker lock(&bridge->mutex);
-        bridge->frame = std::move(image);
+        QMutexLocker lock(&slot->mutex);
+        slot->frame = std::move(image);
     }
-    if (!bridge->framePosted.exchange(true))
-        bridge->postFrame();
+    if (!slot->posted.exchange(true))
+        slot->post();
     return GST_FLOW_OK;
 }
 
 GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
 {
-    return takeSample(gst_app_sink_pull_sample(sink), static_cast<StreamBridge *>(data));
+    return takeSample(gst_app_sink_pull_sample(sink), static_cast<FrameSlot *>(data));
 }
 
 GstFlowReturn onNewPreroll(GstAppSink *sink, gpointer data)
 {
-    return takeSample(gst_app_sink_pull_preroll(sink), static_cast<StreamBridge *>(data));
-}
-
-// Any thread: the messages the graph reads are kept for the user-interface thread; the rest are
-// dropped, so the bus never fills up.
-GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data)
-{
-    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_EOS && GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
-        return GST_BUS_DROP;
-    auto *bridge = static_cast<StreamBridge *>(data);
-    {
-        QMutexLocker lock(&bridge->mutex);
-        bridge->messages.append(gst_message_ref(message));
-    }
-    if (!bridge->busPosted.exchange(true))
-        bridge->postBus();
-    return GST_BUS_DROP;
-}
-
-QString errorText(GstMessage *message, const QString &fallback)
-{
-    GError *error = nullptr;
-    gst_message_parse_error(message, &error, nullptr);
-    const QString text = fromGError(error, fallback);
-    g_clear_error(&error);
-    return text;
-}
-
-GstElement *makeAudioSink()
-{
-    const QByteArray name = TFilterGraph::audioSinkName().toUtf8();
-    GstElement *sink = gst_element_factory_make(name.constData(), nullptr);
-    if (!sink)
-        throw EDirectShowException(
-            QStringLiteral("The audio output \"%1\" is not available.").arg(QString::fromUtf8(name)));
-    // A fake output would otherwise run as fast as it can; the medium must take its own time.
-    if (name == "fakesink")
-        g_object_set(sink, "sync", TRUE, nullptr);
-    return sink;
+    return takeSample(gst_app_sink_pull_preroll(sink), static_cast<FrameSlot *>(data));
 }
 
 } // namespace
@@ -176,10 +105,12 @@ bool TBasicVideo::videoHeight(int &height) const
 }
 
 struct TFilterGraph::Pipeline {
-    GstElement *playbin = nullptr;
-    GstBus *bus = nullptr;
+    Pipeline(GstElement *playbin, std::function<void()> notify) : core(playbin, std::move(notify)) {}
+
+    // Declared before the pipeline, so it outlives the streaming threads the pipeline ends.
+    FrameSlot frames;
+    gstreamer::Pipeline core;
     bool rendered = false;
-    StreamBridge bridge;
 };
 
 TFilterGraph::TFilterGraph(QObject *parent) : QObject(parent) {}
@@ -188,12 +119,6 @@ TFilterGraph::~TFilterGraph()
 {
     // The streaming threads end here, before anything they post to could go.
     releasePipeline();
-}
-
-QString TFilterGraph::audioSinkName()
-{
-    const QString name = qEnvironmentVariable("PINLET_AUDIO_SINK");
-    return name.isEmpty() ? QStringLiteral("autoaudiosink") : name;
 }
 
 void TFilterGraph::setActive(bool active)
@@ -207,14 +132,14 @@ void TFilterGraph::setActive(bool active)
         return;
     }
 
-    ensureGstreamer();
+    gstreamer::start<EDirectShowException>();
     GstElement *playbin = gst_element_factory_make("playbin", nullptr);
     GstElement *videoSink = gst_element_factory_make("appsink", nullptr);
     GstElement *audioSink = nullptr;
     try {
         if (!playbin || !videoSink)
             throw EDirectShowException(QStringLiteral("The media framework cannot build a filter graph."));
-        audioSink = makeAudioSink();
+        audioSink = gstreamer::makeAudioSink<EDirectShowException>();
     } catch (...) {
         if (playbin)
             gst_object_unref(gst_object_ref_sink(playbin));
@@ -223,19 +148,17 @@ void TFilterGraph::setActive(bool active)
         throw;
     }
 
-    auto pipeline = std::make_unique<Pipeline>();
-    pipeline->playbin = playbin;
-    ++m_generation;
-    StreamBridge &bridge = pipeline->bridge;
-    bridge.generation = m_generation;
-    bridge.postFrame = [this, &bridge] {
-        const quint64 generation = bridge.generation.load();
-        QMetaObject::invokeMethod(
-            this, [this, generation] { deliverFrame(generation); }, Qt::QueuedConnection);
-    };
-    bridge.postBus = [this] {
+    auto pipeline = std::make_unique<Pipeline>(playbin, [this] {
         QMetaObject::invokeMethod(
             this, [this] { drainBus(); }, Qt::QueuedConnection);
+    });
+    ++m_generation;
+    FrameSlot &frames = pipeline->frames;
+    frames.generation = m_generation;
+    frames.post = [this, &frames] {
+        const quint64 generation = frames.generation.load();
+        QMetaObject::invokeMethod(
+            this, [this, generation] { deliverFrame(generation); }, Qt::QueuedConnection);
     };
 
     GstCaps *caps = gst_caps_from_string(FrameCaps);
@@ -245,11 +168,8 @@ void TFilterGraph::setActive(bool active)
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = onNewSample;
     callbacks.new_preroll = onNewPreroll;
-    gst_app_sink_set_callbacks(GST_APP_SINK(videoSink), &callbacks, &bridge, nullptr);
+    gst_app_sink_set_callbacks(GST_APP_SINK(videoSink), &callbacks, &frames, nullptr);
     g_object_set(playbin, "video-sink", videoSink, "audio-sink", audioSink, nullptr);
-
-    pipeline->bus = gst_element_get_bus(playbin);
-    gst_bus_set_sync_handler(pipeline->bus, onBusMessage, &bridge, nullptr);
     m_pipeline = std::move(pipeline);
     setState(Stopped);
 }
@@ -258,16 +178,11 @@ void TFilterGraph::releasePipeline()
 {
     if (!m_pipeline)
         return;
-    // Going to NULL joins the streaming threads; nothing of theirs runs after this line.
-    gst_element_set_state(m_pipeline->playbin, GST_STATE_NULL);
-    gst_bus_set_sync_handler(m_pipeline->bus, nullptr, nullptr, nullptr);
-    gst_object_unref(m_pipeline->bus);
-    gst_object_unref(m_pipeline->playbin);
     m_pipeline.reset();
     ++m_generation;
 }
 
-void TFilterGraph::setState(int state)
+void TFilterGraph::setState(State state)
 {
     if (state == m_state)
         return;
@@ -275,39 +190,21 @@ void TFilterGraph::setState(int state)
     emit stateChanged(state);
 }
 
-int TFilterGraph::state() const { return m_pipeline ? m_state : NotActive; }
+TFilterGraph::State TFilterGraph::state() const { return m_pipeline ? m_state : NotActive; }
 
 void TFilterGraph::clear()
 {
     if (!m_pipeline)
         return;
-    gst_element_set_state(m_pipeline->playbin, GST_STATE_NULL);
+    gst_element_set_state(m_pipeline->core.element(), GST_STATE_NULL);
     m_pipeline->rendered = false;
     // Pictures of the cleared file that are still on their way are dropped.
-    StreamBridge &bridge = m_pipeline->bridge;
-    bridge.generation = ++m_generation;
-    bridge.frame = QImage();
-    bridge.framePosted = false;
+    FrameSlot &frames = m_pipeline->frames;
+    frames.generation = ++m_generation;
+    frames.frame = QImage();
+    frames.posted = false;
     emit pictureCleared();
     setState(Stopped);
-}
-
-QString TFilterGraph::takeBusError(const QString &fallback)
-{
-    if (!m_pipeline)
-        return fallback;
-    StreamBridge &bridge = m_pipeline->bridge;
-    QMutexLocker lock(&bridge.mutex);
-    for (qsizetype i = 0; i < bridge.messages.size(); ++i) {
-        GstMessage *message = bridge.messages.at(i);
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            bridge.messages.removeAt(i);
-            const QString text = errorText(message, fallback);
-            gst_message_unref(message);
-            return text;
-        }
-    }
-    return fallback;
 }
 
 void TFilterGraph::renderFile(const QString &fileName)
@@ -315,9 +212,9 @@ void TFilterGraph::renderFile(const QString &fileName)
     if (!m_pipeline)
         throw EDirectShowException(QStringLiteral("The filter graph is not active."));
     clear();
-    GstElement *playbin = m_pipeline->playbin;
+    GstElement *playbin = m_pipeline->core.element();
     // Messages still waiting belong to the previous file.
-    m_pipeline->bridge.dropMessages();
+    m_pipeline->core.dropMessages();
 
     const QString shownName = QDir::toNativeSeparators(fileName);
     const auto fail = [&](const QString &why) {
@@ -325,23 +222,24 @@ void TFilterGraph::renderFile(const QString &fileName)
         return EDirectShowException(QStringLiteral("Cannot render the file \"%1\": %2").arg(shownName, why));
     };
 
+    // Anything but a regular file is refused as a missing one is, before GStreamer opens it.
+    if (!fileName.isEmpty() && !gstreamer::isRegularFile(fileName))
+        throw fail(QStringLiteral("no such file."));
     GError *error = nullptr;
     gchar *uri = fileName.isEmpty() ? nullptr : gst_filename_to_uri(QFile::encodeName(fileName).constData(), &error);
     if (!uri) {
-        const QString why = fromGError(error, QStringLiteral("no file name."));
+        const QString why = gstreamer::errorText(error, QStringLiteral("no file name."));
         g_clear_error(&error);
         throw fail(why);
     }
     g_object_set(playbin, "uri", uri, nullptr);
     g_free(uri);
 
-    GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_PAUSED);
-    if (result == GST_STATE_CHANGE_ASYNC)
-        result = gst_element_get_state(playbin, nullptr, nullptr, RenderWait);
+    const GstStateChangeReturn result = gstreamer::changeState(playbin, GST_STATE_PAUSED, RenderWait);
     if (result == GST_STATE_CHANGE_ASYNC)
         throw fail(QStringLiteral("the file took too long to open."));
     if (result == GST_STATE_CHANGE_FAILURE)
-        throw fail(takeBusError(QStringLiteral("the file cannot be played.")));
+        throw fail(m_pipeline->core.takeError(QStringLiteral("the file cannot be played.")));
 
     gint videoStreams = 0, audioStreams = 0;
     g_object_get(playbin, "n-video", &videoStreams, "n-audio", &audioStreams, nullptr);
@@ -356,12 +254,12 @@ bool TFilterGraph::play()
         return false;
     if (!m_pipeline->rendered)
         throw EDirectShowException(QStringLiteral("The filter graph holds no file to play."));
-    GstElement *playbin = m_pipeline->playbin;
+    GstElement *playbin = m_pipeline->core.element();
     if (m_state == Playing && GST_STATE_TARGET(playbin) == GST_STATE_PLAYING)
         return true;
     if (gst_element_set_state(playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw EDirectShowException(QStringLiteral("The filter graph cannot play: %1")
-                                       .arg(takeBusError(QStringLiteral("the command was refused."))));
+                                       .arg(m_pipeline->core.takeError(QStringLiteral("the command was refused."))));
     setState(Playing);
     return true;
 }
@@ -371,7 +269,7 @@ bool TFilterGraph::pause()
     if (!m_pipeline)
         return false;
     if (m_pipeline->rendered &&
-        gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        gst_element_set_state(m_pipeline->core.element(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return false;
     setState(Paused);
     return true;
@@ -383,7 +281,7 @@ bool TFilterGraph::stop()
         return false;
     // A stopped graph keeps its file prepared and its position, as a paused one does.
     if (m_pipeline->rendered &&
-        gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        gst_element_set_state(m_pipeline->core.element(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return false;
     setState(Stopped);
     return true;
@@ -393,7 +291,7 @@ bool TFilterGraph::queryBasicVideo(TBasicVideo &video) const
 {
     if (!m_pipeline || !m_pipeline->rendered)
         return false;
-    GstElement *playbin = m_pipeline->playbin;
+    GstElement *playbin = m_pipeline->core.element();
     GstState current = GST_STATE_NULL;
     gst_element_get_state(playbin, &current, nullptr, 0);
     if (current < GST_STATE_PAUSED)
@@ -424,7 +322,7 @@ bool TFilterGraph::duration(qint64 &milliseconds) const
 {
     gint64 value = -1;
     if (!m_pipeline || !m_pipeline->rendered ||
-        !gst_element_query_duration(m_pipeline->playbin, GST_FORMAT_TIME, &value) || value < 0)
+        !gst_element_query_duration(m_pipeline->core.element(), GST_FORMAT_TIME, &value) || value < 0)
         return false;
     milliseconds = value / GST_MSECOND;
     return true;
@@ -434,7 +332,7 @@ bool TFilterGraph::position(qint64 &milliseconds) const
 {
     gint64 value = -1;
     if (!m_pipeline || !m_pipeline->rendered ||
-        !gst_element_query_position(m_pipeline->playbin, GST_FORMAT_TIME, &value) || value < 0)
+        !gst_element_query_position(m_pipeline->core.element(), GST_FORMAT_TIME, &value) || value < 0)
         return false;
     milliseconds = value / GST_MSECOND;
     return true;
@@ -444,7 +342,7 @@ bool TFilterGraph::seekTo(qint64 milliseconds)
 {
     if (!m_pipeline || !m_pipeline->rendered)
         return false;
-    return gst_element_seek_simple(m_pipeline->playbin, GST_FORMAT_TIME,
+    return gst_element_seek_simple(m_pipeline->core.element(), GST_FORMAT_TIME,
                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                    qMax<qint64>(milliseconds, 0) * GST_MSECOND);
 }
@@ -453,13 +351,13 @@ void TFilterGraph::deliverFrame(quint64 generation)
 {
     if (!m_pipeline || generation != m_generation)
         return;
-    StreamBridge &bridge = m_pipeline->bridge;
-    bridge.framePosted.store(false);
+    FrameSlot &frames = m_pipeline->frames;
+    frames.posted.store(false);
     QImage frame;
     {
-        QMutexLocker lock(&bridge.mutex);
-        frame = std::move(bridge.frame);
-        bridge.frame = QImage();
+        QMutexLocker lock(&frames.mutex);
+        frame = std::move(frames.frame);
+        frames.frame = QImage();
     }
     if (!frame.isNull())
         emit frameReady(frame);
@@ -470,17 +368,16 @@ void TFilterGraph::drainBus()
     if (!m_pipeline)
         return;
     Pipeline *pipeline = m_pipeline.get();
-    pipeline->bridge.busPosted.store(false);
     struct Notice {
         bool end;
         QString error;
     };
     QList<Notice> notices;
-    for (GstMessage *message : pipeline->bridge.takeMessages()) {
+    for (GstMessage *message : pipeline->core.takeAll()) {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
             notices.append({true, QString()});
         else
-            notices.append({false, errorText(message, QStringLiteral("playback error"))});
+            notices.append({false, gstreamer::errorText(message, QStringLiteral("playback error"))});
         gst_message_unref(message);
     }
     for (const Notice &notice : std::as_const(notices)) {
@@ -531,7 +428,7 @@ void TDSTrackBar::setTimerInterval(int milliseconds) { m_timer->setInterval(qMax
 
 bool TDSTrackBar::ticking() const { return m_timer->isActive(); }
 
-void TDSTrackBar::graphStateChanged(int state)
+void TDSTrackBar::graphStateChanged(TFilterGraph::State state)
 {
     if (state != TFilterGraph::Playing)
         m_timer->stop();

@@ -27,6 +27,7 @@ class TFilterGraph : public QObject {
 public:
     // The graph's state as state() reports it.
     enum State { NotActive = 0, Stopped = 1, Paused = 2, Playing = 3 };
+    Q_ENUM(State)
 
     explicit TFilterGraph(QObject *parent = nullptr);
     ~TFilterGraph() override;
@@ -53,7 +54,7 @@ public:
     bool stop();
     // NotActive, Stopped, Paused or Playing: the last command given to an active graph. At the end of
     // the medium a playing graph stays Playing.
-    int state() const;
+    State state() const;
 
     // Hands out the video interface; refused (false) when the graph is not active or its streams are
     // not known yet (no file, or a state change still on its way).
@@ -65,12 +66,9 @@ public:
     // Sets the current position; the stop position stays at the medium's end.
     bool seekTo(qint64 milliseconds);
 
-    // The name of the audio output element: $PINLET_AUDIO_SINK, else autoaudiosink.
-    static QString audioSinkName();
-
 signals:
     // Linked components learn of activation, release, play, pause and stop.
-    void stateChanged(int state);
+    void stateChanged(TFilterGraph::State state);
     // A new picture of the medium, delivered on the graph's (the user-interface) thread.
     void frameReady(const QImage &frame);
     // The picture is gone (the graph was cleared or released).
@@ -83,16 +81,14 @@ signals:
 private:
     struct Pipeline;
 
-    void setState(int state);
+    void setState(State state);
     void releasePipeline();
     void drainBus();
     void deliverFrame(quint64 generation);
-    // The text of the first error waiting on the bus, or the fallback.
-    QString takeBusError(const QString &fallback);
 
     std::unique_ptr<Pipeline> m_pipeline;
     quint64 m_generation = 0;
-    int m_state = NotActive;
+    State m_state = NotActive;
 };
 
 // The position bar linked to a graph: while the graph plays it ticks every timerInterval()
@@ -123,7 +119,7 @@ protected:
 
 private:
     void tick();
-    void graphStateChanged(int state);
+    void graphStateChanged(TFilterGraph::State state);
     void seekToValue(int value);
 
     QPointer<TFilterGraph> m_graph;

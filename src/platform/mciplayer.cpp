@@ -1,14 +1,11 @@
 #include "platform/mciplayer.h"
 
 #include "platform/errors.h"
+#include "platform/gstreamer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
-#include <QMutex>
-#include <QWaitCondition>
 #include <QtEndian>
 #include <functional>
 #include <limits>
@@ -30,102 +27,9 @@ constexpr guint AudioOnlyFlags = 0x2 | 0x10;
 constexpr gint FileSinkUnbuffered = 2;
 
 const GstMessageType EndMessages = GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
+const QString UnknownError = QStringLiteral("unknown stream error");
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
-
-void initialiseGstreamer()
-{
-    if (gst_is_initialized())
-        return;
-    GError *error = nullptr;
-    if (!gst_init_check(nullptr, nullptr, &error)) {
-        const QString why = error && error->message ? QString::fromUtf8(error->message) : QString();
-        g_clear_error(&error);
-        throw EMCIDeviceError(QStringLiteral("多媒体系统无法启动 (%1)").arg(why));
-    }
-}
-
-QString errorText(GstMessage *message)
-{
-    GError *error = nullptr;
-    gst_message_parse_error(message, &error, nullptr);
-    const QString text =
-        error && error->message ? QString::fromUtf8(error->message) : QStringLiteral("unknown stream error");
-    g_clear_error(&error);
-    return text;
-}
-
-// A pipeline's end-of-stream and error messages, kept for the player's thread. The bus handler
-// stores a message before it queues the call that reads it, so no call finds its message missing.
-struct BusLink {
-    std::function<void()> post; // queues a read on the player's thread
-    QMutex mutex;
-    QWaitCondition arrived;
-    QList<GstMessage *> messages; // oldest first
-
-    ~BusLink()
-    {
-        for (GstMessage *message : std::as_const(messages))
-            gst_message_unref(message);
-    }
-    void add(GstMessage *message)
-    {
-        {
-            QMutexLocker lock(&mutex);
-            messages.append(gst_message_ref(message));
-            arrived.wakeAll();
-        }
-        post();
-    }
-    // The oldest message of the given types, or null.
-    GstMessage *take(GstMessageType types)
-    {
-        QMutexLocker lock(&mutex);
-        return takeLocked(types);
-    }
-    // As take, waiting up to the given time for one to arrive.
-    GstMessage *waitTake(GstMessageType types, GstClockTime timeout)
-    {
-        QDeadlineTimer deadline(qint64(timeout / GST_MSECOND));
-        QMutexLocker lock(&mutex);
-        for (;;) {
-            if (GstMessage *message = takeLocked(types))
-                return message;
-            if (!arrived.wait(&mutex, deadline))
-                return takeLocked(types);
-        }
-    }
-
-private:
-    GstMessage *takeLocked(GstMessageType types)
-    {
-        for (qsizetype i = 0; i < messages.size(); ++i) {
-            if (GST_MESSAGE_TYPE(messages.at(i)) & types)
-                return messages.takeAt(i);
-        }
-        return nullptr;
-    }
-};
-
-// The text of the first error a pipeline reported, or the fallback.
-QString takeError(BusLink &link, const QString &fallback)
-{
-    GstMessage *message = link.take(GST_MESSAGE_ERROR);
-    if (!message)
-        return fallback;
-    const QString text = errorText(message);
-    gst_message_unref(message);
-    return text;
-}
-
-// Any thread: end-of-stream and errors are kept for the player's thread, which is told to read
-// them; everything else is dropped, so the bus never fills up.
-GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data)
-{
-    if (GST_MESSAGE_TYPE(message) & EndMessages)
-        static_cast<BusLink *>(data)->add(message);
-    return GST_BUS_DROP;
-}
 
 quint16 le16(const QByteArray &bytes, int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }
 quint32 le32(const QByteArray &bytes, int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
@@ -193,10 +97,13 @@ struct TMediaPlayer::Wave {
 };
 
 struct TMediaPlayer::Pipeline {
-    GstElement *element = nullptr;
-    GstBus *bus = nullptr;
-    bool recording = false;
-    BusLink link;
+    Pipeline(GstElement *element, std::function<void()> notify, bool recording)
+        : core(element, std::move(notify)), recording(recording)
+    {
+    }
+
+    gstreamer::Pipeline core;
+    bool recording;
 };
 
 TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent) {}
@@ -205,18 +112,6 @@ TMediaPlayer::~TMediaPlayer()
 {
     // The streaming threads end here, before anything they queue calls to could go.
     close();
-}
-
-QString TMediaPlayer::audioSinkName()
-{
-    const QString name = qEnvironmentVariable("PINLET_AUDIO_SINK");
-    return name.isEmpty() ? QStringLiteral("autoaudiosink") : name;
-}
-
-QString TMediaPlayer::audioSourceName()
-{
-    const QString name = qEnvironmentVariable("PINLET_AUDIO_SRC");
-    return name.isEmpty() ? QStringLiteral("autoaudiosrc") : name;
 }
 
 void TMediaPlayer::checkOpen() const
@@ -257,45 +152,35 @@ void TMediaPlayer::releasePipeline()
 {
     if (!m_pipeline)
         return;
-    // Going to NULL joins the streaming threads; nothing of theirs runs after this line.
-    gst_element_set_state(m_pipeline->element, GST_STATE_NULL);
-    gst_bus_set_sync_handler(m_pipeline->bus, nullptr, nullptr, nullptr);
-    gst_object_unref(m_pipeline->bus);
-    gst_object_unref(m_pipeline->element);
     m_pipeline.reset();
     ++m_generation;
 }
 
 void TMediaPlayer::adoptPipeline(GstElement *element, bool recording)
 {
-    auto pipeline = std::make_unique<Pipeline>();
-    pipeline->element = GST_ELEMENT(gst_object_ref_sink(element));
-    pipeline->bus = gst_element_get_bus(element);
-    pipeline->recording = recording;
     const quint64 generation = ++m_generation;
-    pipeline->link.post = [this, generation] {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { drainBus(generation); }, Qt::QueuedConnection);
-    };
-    gst_bus_set_sync_handler(pipeline->bus, onBusMessage, &pipeline->link, nullptr);
-    m_pipeline = std::move(pipeline);
+    m_pipeline = std::make_unique<Pipeline>(
+        element,
+        [this, generation] {
+            QMetaObject::invokeMethod(
+                this, [this, generation] { drainBus(generation); }, Qt::QueuedConnection);
+        },
+        recording);
 }
 
 void TMediaPlayer::buildPlayback()
 {
-    initialiseGstreamer();
+    gstreamer::start<EMCIDeviceError>();
     GstElement *playbin = gst_element_factory_make("playbin", nullptr);
     if (!playbin)
         throw EMCIDeviceError(QStringLiteral("多媒体系统缺少播放组件"));
-    const QByteArray sinkName = audioSinkName().toUtf8();
-    GstElement *sink = gst_element_factory_make(sinkName.constData(), nullptr);
-    if (!sink) {
+    GstElement *sink = nullptr;
+    try {
+        sink = gstreamer::makeAudioSink<EMCIDeviceError>();
+    } catch (...) {
         gst_object_unref(gst_object_ref_sink(playbin));
-        throw EMCIDeviceError(QStringLiteral("找不到音频输出设备 \"%1\"").arg(QString::fromUtf8(sinkName)));
+        throw;
     }
-    // A fake output would otherwise run as fast as it can; the medium must take its own time.
-    if (sinkName == "fakesink")
-        g_object_set(sink, "sync", TRUE, nullptr);
     g_object_set(playbin, "audio-sink", sink, "flags", AudioOnlyFlags, nullptr);
 
     GError *error = nullptr;
@@ -309,15 +194,13 @@ void TMediaPlayer::buildPlayback()
     adoptPipeline(playbin, false);
 
     QString why;
-    GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_PAUSED);
-    if (result == GST_STATE_CHANGE_ASYNC)
-        result = gst_element_get_state(playbin, nullptr, nullptr, OpenWait);
+    const GstStateChangeReturn result = gstreamer::changeState(playbin, GST_STATE_PAUSED, OpenWait);
     if (!uri)
         why = QStringLiteral("invalid file name");
     else if (result == GST_STATE_CHANGE_ASYNC)
         why = QStringLiteral("timed out");
     else if (result == GST_STATE_CHANGE_FAILURE)
-        why = takeError(m_pipeline->link, QStringLiteral("the file cannot be played"));
+        why = m_pipeline->core.takeError(QStringLiteral("the file cannot be played"));
     if (why.isEmpty()) {
         gint audioStreams = 0;
         g_object_get(playbin, "n-audio", &audioStreams, nullptr);
@@ -341,7 +224,7 @@ void TMediaPlayer::open()
     if (path.isEmpty())
         throw EMCIDeviceError(QStringLiteral("没有指定要打开的文件"));
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!gstreamer::isRegularFile(path))
         throw EMCIDeviceError(QStringLiteral("找不到文件 \"%1\"。请确认路径和文件名是否正确").arg(shown(path)));
     const bool wave = info.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0;
     auto format = std::make_unique<Wave>();
@@ -417,8 +300,8 @@ void TMediaPlayer::record()
     m_position = 0;
     m_atEnd = false;
 
-    initialiseGstreamer();
-    const QByteArray sourceName = audioSourceName().toUtf8();
+    gstreamer::start<EMCIDeviceError>();
+    const QByteArray sourceName = gstreamer::audioSourceName().toUtf8();
     GstElement *source = gst_element_factory_make(sourceName.constData(), nullptr);
     GstElement *convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement *resample = gst_element_factory_make("audioresample", nullptr);
@@ -459,13 +342,11 @@ void TMediaPlayer::record()
     if (!linked) {
         why = QStringLiteral("the sound input cannot deliver this format");
     } else {
-        GstStateChangeReturn result = gst_element_set_state(bin, GST_STATE_PLAYING);
-        if (result == GST_STATE_CHANGE_ASYNC)
-            result = gst_element_get_state(bin, nullptr, nullptr, RecordStartWait);
+        const GstStateChangeReturn result = gstreamer::changeState(bin, GST_STATE_PLAYING, RecordStartWait);
         if (result == GST_STATE_CHANGE_ASYNC)
             why = QStringLiteral("timed out");
         else if (result == GST_STATE_CHANGE_FAILURE)
-            why = takeError(m_pipeline->link, QStringLiteral("the device cannot be opened"));
+            why = m_pipeline->core.takeError(QStringLiteral("the device cannot be opened"));
     }
     if (!why.isEmpty()) {
         releasePipeline();
@@ -479,12 +360,12 @@ void TMediaPlayer::endRecording()
     Pipeline *pipeline = m_pipeline.get();
     QString failure;
     // The source ends its stream; once the end has passed the file sink, every buffer is written.
-    gst_element_send_event(pipeline->element, gst_event_new_eos());
-    GstMessage *message = pipeline->link.waitTake(EndMessages, RecordEndWait);
+    gst_element_send_event(pipeline->core.element(), gst_event_new_eos());
+    GstMessage *message = pipeline->core.waitTake(EndMessages, RecordEndWait);
     if (!message)
         failure = QStringLiteral("the recording did not end in time");
     else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-        failure = errorText(message);
+        failure = gstreamer::errorText(message, UnknownError);
     if (message)
         gst_message_unref(message);
     releasePipeline();
@@ -523,7 +404,7 @@ void TMediaPlayer::play()
             return;
         }
     }
-    GstElement *element = m_pipeline->element;
+    GstElement *element = m_pipeline->core.element();
     if (m_atEnd) {
         gst_element_seek_simple(element, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                 0);
@@ -531,7 +412,7 @@ void TMediaPlayer::play()
         m_position = 0;
     }
     if (gst_element_set_state(element, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        refuse(takeError(m_pipeline->link, QStringLiteral("the device refused to play")));
+        refuse(m_pipeline->core.takeError(QStringLiteral("the device refused to play")));
         releasePipeline();
         m_mode = mpStopped;
         postNotify(id, nvFailure);
@@ -553,7 +434,7 @@ void TMediaPlayer::stop()
         return;
     m_position = queryPosition();
     if (m_pipeline)
-        gst_element_set_state(m_pipeline->element, GST_STATE_PAUSED);
+        gst_element_set_state(m_pipeline->core.element(), GST_STATE_PAUSED);
     m_mode = mpStopped;
     endPendingPlay(nvAborted);
 }
@@ -598,7 +479,7 @@ qint64 TMediaPlayer::queryPosition() const
     if (m_mode == mpRecording)
         return m_wave->milliseconds(qMax<qint64>(0, QFileInfo(m_openedFile).size() - m_wave->dataOffset));
     gint64 value = -1;
-    if (m_pipeline && gst_element_query_position(m_pipeline->element, GST_FORMAT_TIME, &value) && value >= 0)
+    if (m_pipeline && gst_element_query_position(m_pipeline->core.element(), GST_FORMAT_TIME, &value) && value >= 0)
         return value / GST_MSECOND;
     return m_position;
 }
@@ -622,7 +503,7 @@ qint64 TMediaPlayer::length() const
         return m_wave->milliseconds(m_wave->dataSize);
     if (m_length < 0 && m_pipeline) {
         gint64 value = -1;
-        if (gst_element_query_duration(m_pipeline->element, GST_FORMAT_TIME, &value) && value >= 0)
+        if (gst_element_query_duration(m_pipeline->core.element(), GST_FORMAT_TIME, &value) && value >= 0)
             m_length = value / GST_MSECOND;
     }
     return qMax<qint64>(m_length, 0);
@@ -633,16 +514,16 @@ void TMediaPlayer::drainBus(quint64 generation)
     // A recording's messages are left for the end of the recording, which reads them.
     if (!m_pipeline || generation != m_generation || m_pipeline->recording)
         return;
-    GstMessage *message = m_pipeline->link.take(EndMessages);
+    GstMessage *message = m_pipeline->core.take(EndMessages);
     if (!message)
         return;
     const bool ended = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    const QString why = ended ? QString() : errorText(message);
+    const QString why = ended ? QString() : gstreamer::errorText(message, UnknownError);
     gst_message_unref(message);
 
     if (ended) {
         // The medium played to its end: the device stops there, and the next play starts again.
-        gst_element_set_state(m_pipeline->element, GST_STATE_PAUSED);
+        gst_element_set_state(m_pipeline->core.element(), GST_STATE_PAUSED);
         m_atEnd = true;
     } else {
         refuse(why);

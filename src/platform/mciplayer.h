@@ -60,10 +60,6 @@ public:
     // The text of the last command the device refused, empty when it accepted it.
     QString errorMessage() const { return m_error; }
 
-    // Output and input elements: $PINLET_AUDIO_SINK / $PINLET_AUDIO_SRC, else the desktop's devices.
-    static QString audioSinkName();
-    static QString audioSourceName();
-
 signals:
     void OnNotify(TMediaPlayer::TMPNotifyValues value);
 

@@ -63,7 +63,7 @@ void TDSVideoWindowEx2::setFilterGraph(TFilterGraph *graph)
     connect(graph, &TFilterGraph::frameReady, this, &TDSVideoWindowEx2::setPicture);
     connect(graph, &TFilterGraph::pictureCleared, this, &TDSVideoWindowEx2::clearPicture);
     // A released graph has no picture to show full screen.
-    connect(graph, &TFilterGraph::stateChanged, this, [this](int state) {
+    connect(graph, &TFilterGraph::stateChanged, this, [this](TFilterGraph::State state) {
         if (state == TFilterGraph::NotActive)
             normalPlayback();
     });

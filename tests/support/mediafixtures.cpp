@@ -3,6 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gst/gst.h>
 
@@ -121,5 +132,80 @@ QString notMedia(const QString &folder)
 }
 
 QString missingFile(const QString &folder) { return QDir(folder).filePath(QStringLiteral("no-such-sound.wav")); }
+
+QString fifo(const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile::remove(path);
+    if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("cannot make the FIFO %s", qPrintable(path));
+    return path;
+}
+
+QString symlink(const QString &folder, const QString &name, const QString &target)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile::remove(path);
+    if (!QFile::link(target, path))
+        qFatal("cannot link %s to %s", qPrintable(path), qPrintable(target));
+    return path;
+}
+
+void addRegularFileRows(const QString &folder, const QString &sound)
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("FIFO named .wav") << fifo(folder, QStringLiteral("fifo.wav")) << false;
+    QTest::newRow("FIFO named .mp3") << fifo(folder, QStringLiteral("fifo.mp3")) << false;
+    QTest::newRow("folder") << folder << false;
+    QTest::newRow("link to /dev/zero") << symlink(folder, QStringLiteral("zero.mp3"), QStringLiteral("/dev/zero"))
+                                       << false;
+    QTest::newRow("link to a sound") << symlink(folder, QStringLiteral("link.wav"), sound) << true;
+    QTest::newRow("sound") << sound << true;
+}
+
+struct FifoGuard::State {
+    std::mutex mutex;
+    std::condition_variable dismissed;
+    bool done = false;
+    std::atomic<bool> fired{false};
+    std::thread thread;
+};
+
+FifoGuard::FifoGuard(const QString &fifo, int milliseconds) : m_state(new State)
+{
+    const QByteArray path = QFile::encodeName(fifo);
+    struct stat status;
+    if (::lstat(path.constData(), &status) != 0 || !S_ISFIFO(status.st_mode))
+        return;
+    m_state->thread = std::thread([state = m_state, path, milliseconds] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        auto wait = std::chrono::milliseconds(milliseconds);
+        // A reader freed once may open the FIFO again; each open is freed until the guard goes.
+        while (!state->dismissed.wait_for(lock, wait, [state] { return state->done; })) {
+            // Opening without blocking succeeds only while a reader has the FIFO open.
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                state->fired = true;
+                ::close(fd);
+            }
+            wait = std::chrono::milliseconds(100);
+        }
+    });
+}
+
+FifoGuard::~FifoGuard()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->done = true;
+    }
+    m_state->dismissed.notify_all();
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+    delete m_state;
+}
+
+bool FifoGuard::fired() const { return m_state->fired; }
 
 } // namespace mediafixtures

@@ -17,6 +17,32 @@ QString notMedia(const QString &folder);
 // A path in the folder where no file lies.
 QString missingFile(const QString &folder);
 
+// A named pipe (FIFO) in the folder; nobody writes into it.
+QString fifo(const QString &folder, const QString &name);
+// A symbolic link in the folder pointing at the target.
+QString symlink(const QString &folder, const QString &name, const QString &target);
+
+// The rows of a table of what may be played, with the columns "file" (QString) and "plays" (bool):
+// FIFOs named as sounds, a folder and a link to /dev/zero do not play; a link to the sound and the
+// sound itself do. The FIFOs and links are made in the folder.
+void addRegularFileRows(const QString &folder, const QString &sound);
+
+// Guards a call that must not open a FIFO: if something is still blocked in opening it for reading
+// after the given time, the guard opens its writing end and closes it again (and so on, until it is
+// dismissed), which frees the reader
+// with an empty stream. fired() tells whether that was needed. Dismissed by its destructor; a path
+// that is no FIFO is not guarded.
+class FifoGuard {
+public:
+    FifoGuard(const QString &fifo, int milliseconds);
+    ~FifoGuard();
+    bool fired() const;
+
+private:
+    struct State;
+    State *m_state;
+};
+
 // Whether GStreamer has been initialised in this process (the fixtures initialise it too).
 bool gstreamerInitialised();
 
