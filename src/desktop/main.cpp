@@ -316,7 +316,6 @@ void TFormMain::LoadAllNotes()
                 note->FormResize();
             }
             note->UpdateNoteMenu();
-            UpdateMenu();
             note->UpdateNoteLayout();
         } catch (const std::exception &e) {
             // A damaged file keeps its slot, untouched: its half-read window is never shown or
@@ -326,6 +325,8 @@ void TFormMain::LoadAllNotes()
             Application::showException(e);
         }
     }
+    // The tray menu's states, once for all the notes loaded.
+    UpdateMenu();
 }
 
 // ---- Settings ----
