@@ -482,6 +482,78 @@ private slots:
         QCOMPARE(popups[1].second, point - QPoint(FormMain->TrayMenu->sizeHint().width(), 0));
     }
 
+    // The two menus, made at their first popup, show every item of their tables with the state the
+    // note's items hold by then: check marks, greyed items of a locked note, hidden items, pictures.
+    void menusShowItemState()
+    {
+        openNote();
+        note->menuStayOnTop->setChecked(true);
+        note->menuNoteAlarm->setChecked(true);
+        note->menuVoiceMemo->setChecked(true);
+        note->menuLockNote->trigger();
+        const auto describe = [](const QList<QAction *> &items) {
+            // (name, caption, visible, enabled, checkable, checked, picture)
+            QStringList lines;
+            for (QAction *item : items)
+                lines << QStringLiteral("%1|%2|%3%4%5%6%7")
+                             .arg(item->objectName(), item->text())
+                             .arg(item->isVisible())
+                             .arg(itemEnabled(item))
+                             .arg(item->isCheckable())
+                             .arg(item->isChecked())
+                             .arg(!item->icon().pixmap(16, 16).isNull());
+            return lines;
+        };
+
+        click(note->NoteMemo->viewport(), QPoint(60, 30), Qt::RightButton);
+        QCOMPARE(popups.size(), 1);
+        QMenu *noteMenu = popups[0].first;
+        QCOMPARE(noteMenu, note->NoteMenu);
+        QCOMPARE(noteMenu->objectName(), QStringLiteral("NoteMenu"));
+        QCOMPARE(describe(noteMenu->actions()), QStringList({
+                                                    "menuSendTo|发送到(&S)...|11001",
+                                                    "menuVoiceMemo|语音信息录制器|11111",
+                                                    "menuPinletNotes|主菜单(&M)|11001",
+                                                    "menuNoteSettings|便条设置(&S)...|00001",
+                                                    "menuStayOnTop|总在最前面(&T)|00111",
+                                                    "menuLockNote|锁定便条(&L)|11111",
+                                                    "menuNoteAlarm|设置闹铃|11111",
+                                                    "N2||11000",
+                                                    "menuFonts|字体(&F)|10001",
+                                                    "menuColor|颜色(&C)|10001",
+                                                    "menuEditText|编辑文本(&E)|01000",
+                                                    "N1||01000",
+                                                    "menuFindtext|查找文本(&F)...|01001",
+                                                    "menuCalculate|计划|01000",
+                                                    "menuHotlink|创建热连接到文件...|01000",
+                                                    "menuSplit||11000",
+                                                    "menuSaveNote|保存便条(&S)|11001",
+                                                    "menuHidenote|隐藏便条(&H)|11001",
+                                                    "menuPrintnote|打印便条(&P)|01001",
+                                                    "menuDeletenote|删除便条(&D)|10001",
+                                                }));
+        QVERIFY(noteMenu->actions().at(7)->isSeparator());
+
+        click(note->PCaption, QPoint(100, 21), Qt::RightButton);
+        QCOMPARE(popups.size(), 2);
+        QMenu *captionMenu = popups[1].first;
+        QCOMPARE(captionMenu, note->CaptionMenu);
+        QCOMPARE(captionMenu->objectName(), QStringLiteral("CaptionMenu"));
+        QCOMPARE(describe(captionMenu->actions()),
+                 QStringList({"Changedate1|更改日期|11001", "Captionsetting1|标题颜色|11001"}));
+        QVERIFY(note->Changedate1->menu());
+        QCOMPARE(describe(note->Changedate1->menu()->actions()),
+                 QStringList({"Today|今天|11001", "SpecifyDate|指定日期|11001"}));
+
+        // The menus are made once; the items keep working through them.
+        note->menuLockNote->trigger();
+        click(note->NoteMemo->viewport(), QPoint(60, 30), Qt::RightButton);
+        QCOMPARE(popups.size(), 3);
+        QCOMPARE(popups[2].first, noteMenu);
+        QVERIFY(itemEnabled(note->menuFonts));
+        QVERIFY(!note->menuLockNote->isChecked());
+    }
+
     // The caption bar's menu opens from the bar and from its label.
     void captionMenu()
     {

@@ -374,7 +374,6 @@ void TFormMain::LoadAllNotes()
                 note->FormResize();
             }
             note->UpdateNoteMenu();
-            UpdateMenu();
             note->UpdateNoteLayout();
         } catch (const std::exception &e) {
             // A damaged file keeps its slot, untouched: its half-read window is never shown or
@@ -388,6 +387,8 @@ void TFormMain::LoadAllNotes()
                                    own && own->shownUnchanged());
         }
     }
+    // The tray menu's states, once for all the notes loaded.
+    UpdateMenu();
 }
 
 // ---- Settings ----

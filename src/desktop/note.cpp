@@ -114,9 +114,9 @@ TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
     connect(NoteMemo->document(), &QTextDocument::contentsChange, this, [this] { fitLongParagraphs(NoteMemo); });
     PCaption->setColor(0xC0DCC0); // clMoneyGreen
     PMemo->setColor(0xF0CAA6);    // clSkyBlue
-    imgAlarm->setPixmap(QPixmap(QStringLiteral(":/images/alarm.xpm")));
-    imgLock->setPixmap(QPixmap(QStringLiteral(":/images/lock.xpm")));
-    imgVoiceMemo->setPixmap(QPixmap(QStringLiteral(":/images/voicememo.xpm")));
+    imgAlarm->setPixmap(sharedPixmap(QStringLiteral(":/images/alarm.xpm")));
+    imgLock->setPixmap(sharedPixmap(QStringLiteral(":/images/lock.xpm")));
+    imgVoiceMemo->setPixmap(sharedPixmap(QStringLiteral(":/images/voicememo.xpm")));
 
     buildMenus();
     connectControls();
@@ -128,8 +128,9 @@ TFormNote::~TFormNote() { delete ui; }
 
 void TFormNote::buildMenus()
 {
+    // The items come now, as they hold the note's state; the two menus are made when first popped up.
     // clang-format off
-    NoteMenu = m_noteMenu.build(this, {
+    m_noteMenu.define(this, {
         {"menuSendTo", QStringLiteral("发送到(&S)..."), nullptr, true, true, false, "sendto"},
         {"menuVoiceMemo", QStringLiteral("语音信息录制器"), nullptr, true, true, true, "voicememo"},
         {"menuPinletNotes", QStringLiteral("主菜单(&M)"), nullptr, true, true, false, "mainmenu"},
@@ -152,7 +153,6 @@ void TFormNote::buildMenus()
         {"menuDeletenote", QStringLiteral("删除便条(&D)"), nullptr, true, true, false, "delete"},
     });
     // clang-format on
-    NoteMenu->setObjectName(QStringLiteral("NoteMenu"));
     menuSendTo = m_noteMenu.item("menuSendTo");
     menuVoiceMemo = m_noteMenu.item("menuVoiceMemo");
     menuPinletNotes = m_noteMenu.item("menuPinletNotes");
@@ -175,14 +175,13 @@ void TFormNote::buildMenus()
     menuDeletenote = m_noteMenu.item("menuDeletenote");
 
     // clang-format off
-    CaptionMenu = m_captionMenu.build(this, {
+    m_captionMenu.define(this, {
         {"Changedate1", QStringLiteral("更改日期"), nullptr, true, true, false, "date"},
         {"Today", QStringLiteral("今天"), "Changedate1", true, true, false, "today"},
         {"SpecifyDate", QStringLiteral("指定日期"), "Changedate1", true, true, false, "choosedate"},
         {"Captionsetting1", QStringLiteral("标题颜色"), nullptr, true, true, false, "color"},
     });
     // clang-format on
-    CaptionMenu->setObjectName(QStringLiteral("CaptionMenu"));
     Changedate1 = m_captionMenu.item("Changedate1");
     Today = m_captionMenu.item("Today");
     SpecifyDate = m_captionMenu.item("SpecifyDate");
@@ -204,6 +203,24 @@ void TFormNote::buildMenus()
     onClick(menuFindtext, [this] { menuFindtextClick(); });
     onClick(menuVoiceMemo, [this] { menuVoiceMemoClick(); });
     connect(imgVoiceMemo, &TLabel::doubleClicked, this, [this] { runHandler([this] { imgVoiceMemoDblClick(); }); });
+}
+
+QMenu *TFormNote::noteMenu()
+{
+    if (!NoteMenu) {
+        NoteMenu = m_noteMenu.menu();
+        NoteMenu->setObjectName(QStringLiteral("NoteMenu"));
+    }
+    return NoteMenu;
+}
+
+QMenu *TFormNote::captionMenu()
+{
+    if (!CaptionMenu) {
+        CaptionMenu = m_captionMenu.menu();
+        CaptionMenu->setObjectName(QStringLiteral("CaptionMenu"));
+    }
+    return CaptionMenu;
 }
 
 void TFormNote::connectControls()
@@ -252,7 +269,7 @@ void TFormNote::connectControls()
 
     connect(NoteMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         NoteMenuPopupPoint = NoteMemo->mapToGlobal(pos);
-        popupMenu(NoteMenu, NoteMenuPopupPoint, PopupAlignment::Left);
+        popupMenu(noteMenu(), NoteMenuPopupPoint, PopupAlignment::Left);
     });
 
     // The title is one line of the note file: pasted line breaks become blanks.
@@ -266,6 +283,14 @@ void TFormNote::connectControls()
     });
     EditCaption->installEventFilter(this);
     DatePicker->installEventFilter(this);
+}
+
+void TFormNote::watchCalendarPopup()
+{
+    // The picker's calendar is a large widget: it is made when the picker is first shown, before its
+    // drop-down can open.
+    if (m_calendarPopup)
+        return;
     m_calendarPopup = DatePicker->calendarWidget()->window();
     m_calendarPopup->installEventFilter(this);
 }
@@ -273,10 +298,10 @@ void TFormNote::connectControls()
 void TFormNote::popupPanelMenu(TPanel *panel, const QPoint &point)
 {
     if (panel == PCaption) {
-        popupMenu(CaptionMenu, point, PopupAlignment::Left);
+        popupMenu(captionMenu(), point, PopupAlignment::Left);
     } else {
         NoteMenuPopupPoint = point;
-        popupMenu(NoteMenu, point, PopupAlignment::Left);
+        popupMenu(noteMenu(), point, PopupAlignment::Left);
     }
 }
 
@@ -301,6 +326,8 @@ bool TFormNote::eventFilter(QObject *watched, QEvent *event)
         }
         return key == Qt::Key_Escape;
     }
+    if (watched == DatePicker && event->type() == QEvent::Show)
+        watchCalendarPopup();
     if (watched == DatePicker && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

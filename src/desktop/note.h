@@ -36,13 +36,14 @@ public:
     QLineEdit *EditCaption;
     QDateEdit *DatePicker;
 
-    // NoteMenu, the window's popup menu.
-    QMenu *NoteMenu;
+    // NoteMenu, the window's popup menu: made when first popped up (null until then); its items
+    // exist from the start.
+    QMenu *NoteMenu = nullptr;
     QAction *menuSendTo, *menuVoiceMemo, *menuPinletNotes, *menuNoteSettings, *menuStayOnTop, *menuLockNote,
         *menuNoteAlarm, *N2, *menuFonts, *menuColor, *menuEditText, *N1, *menuFindtext, *menuCalculate, *menuHotlink,
         *menuSplit, *menuSaveNote, *menuHidenote, *menuPrintnote, *menuDeletenote;
-    // CaptionMenu, the caption bar's popup menu.
-    QMenu *CaptionMenu;
+    // CaptionMenu, the caption bar's popup menu, made like NoteMenu.
+    QMenu *CaptionMenu = nullptr;
     QAction *Changedate1, *Today, *SpecifyDate, *Captionsetting1;
     // Screen point where NoteMenu was last opened.
     QPoint NoteMenuPopupPoint;
@@ -126,6 +127,10 @@ protected:
 
 private:
     void buildMenus();
+    QMenu *noteMenu();
+    QMenu *captionMenu();
+    // Watches the calendar of DatePicker for its closing, making the calendar if it is not there yet.
+    void watchCalendarPopup();
     void connectControls();
     void FormActivate();
     void FormShow();

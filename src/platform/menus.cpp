@@ -2,41 +2,61 @@
 
 #include "platform/application.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QSet>
+#include <utility>
 
-QMenu *MenuTable::build(QWidget *owner, const std::vector<MenuItemSpec> &items)
+void MenuTable::define(QWidget *owner, const std::vector<MenuItemSpec> &items)
 {
-    m_menu = new QMenu(owner);
+    m_owner = owner;
     QSet<QString> parents;
     for (const auto &spec : items)
         if (spec.parent)
             parents.insert(QString::fromLatin1(spec.parent));
 
-    QHash<QString, QMenu *> submenus;
     for (const auto &spec : items) {
-        QMenu *holder = spec.parent ? submenus.value(QString::fromLatin1(spec.parent)) : m_menu;
-        Q_ASSERT(holder);
         const QString name = QString::fromLatin1(spec.name);
-        QAction *action;
-        if (parents.contains(name)) {
-            QMenu *sub = holder->addMenu(spec.caption);
-            sub->setObjectName(name);
-            submenus.insert(name, sub);
-            action = sub->menuAction();
-        } else if (spec.caption == QLatin1String("-")) {
-            action = holder->addSeparator();
-        } else {
-            action = holder->addAction(spec.caption);
-        }
+        auto *action = new QAction(owner);
+        if (spec.caption == QLatin1String("-") && !parents.contains(name))
+            action->setSeparator(true);
+        else
+            action->setText(spec.caption);
         action->setObjectName(name);
-        action->setParent(holder);
         action->setVisible(spec.visible);
         setItemEnabled(action, spec.enabled);
         action->setCheckable(spec.checkable);
         if (spec.picture)
-            action->setIcon(QIcon(QStringLiteral(":/menu/%1.xpm").arg(QString::fromLatin1(spec.picture))));
+            action->setIcon(sharedIcon(QStringLiteral(":/menu/%1.xpm").arg(QString::fromLatin1(spec.picture))));
+        m_entries.push_back(
+            {action, spec.parent ? QString::fromLatin1(spec.parent) : QString(), parents.contains(name)});
         m_items.insert(name, action);
+    }
+}
+
+QMenu *MenuTable::build(QWidget *owner, const std::vector<MenuItemSpec> &items)
+{
+    define(owner, items);
+    return menu();
+}
+
+QMenu *MenuTable::menu()
+{
+    if (m_menu)
+        return m_menu;
+    m_menu = new QMenu(m_owner);
+    QHash<QString, QMenu *> submenus;
+    for (const Entry &entry : m_entries) {
+        QMenu *holder = entry.parent.isEmpty() ? m_menu : submenus.value(entry.parent);
+        Q_ASSERT(holder);
+        if (entry.holdsSubmenu) {
+            auto *sub = new QMenu(entry.action->text(), holder);
+            sub->setObjectName(entry.action->objectName());
+            entry.action->setMenu(sub);
+            submenus.insert(entry.action->objectName(), sub);
+        }
+        holder->addAction(entry.action);
+        entry.action->setParent(holder);
     }
     return m_menu;
 }
@@ -46,6 +66,64 @@ QAction *MenuTable::item(const char *name) const
     QAction *action = m_items.value(QString::fromLatin1(name));
     Q_ASSERT_X(action, "MenuTable::item", name);
     return action;
+}
+
+namespace {
+
+QHash<QString, QPixmap> &pixmapCache()
+{
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
+QHash<QString, QIcon> &iconCache()
+{
+    static QHash<QString, QIcon> cache;
+    return cache;
+}
+
+bool &cacheRegistered()
+{
+    static bool registered = false;
+    return registered;
+}
+
+// The pictures go with the application object, before the window system they were made for.
+void clearPictureCaches()
+{
+    pixmapCache().clear();
+    iconCache().clear();
+    cacheRegistered() = false;
+}
+
+void registerPictureCaches()
+{
+    if (!std::exchange(cacheRegistered(), true))
+        qAddPostRoutine(clearPictureCaches);
+}
+
+} // namespace
+
+QPixmap sharedPixmap(const QString &resource)
+{
+    auto &cache = pixmapCache();
+    auto it = cache.constFind(resource);
+    if (it == cache.constEnd()) {
+        registerPictureCaches();
+        it = cache.insert(resource, QPixmap(resource));
+    }
+    return *it;
+}
+
+QIcon sharedIcon(const QString &resource)
+{
+    auto &cache = iconCache();
+    auto it = cache.constFind(resource);
+    if (it == cache.constEnd()) {
+        registerPictureCaches();
+        it = cache.insert(resource, QIcon(resource));
+    }
+    return *it;
 }
 
 namespace {

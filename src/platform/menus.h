@@ -3,7 +3,9 @@
 // enabled states, check marks and pictures.
 #include <QAction>
 #include <QHash>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <functional>
 #include <vector>
 
@@ -17,17 +19,36 @@ struct MenuItemSpec {
     const char *picture = nullptr; // resource name of the item's small picture
 };
 
+// The items of a menu exist from the start and hold its state (check marks, enabled and visible
+// states); the menu widgets that show them are made on the first call of menu(). A window whose
+// menu never pops up does not pay for them.
 class MenuTable {
 public:
-    // Builds the menu; an item that other items name as their parent becomes a submenu.
+    // Creates the items; an item that other items name as their parent will hold a submenu.
+    void define(QWidget *owner, const std::vector<MenuItemSpec> &items);
+    // define() and menu() at once.
     QMenu *build(QWidget *owner, const std::vector<MenuItemSpec> &items);
     QAction *item(const char *name) const;
-    QMenu *menu() const { return m_menu; }
+    // The menu with its submenus, made on the first call; the items then belong to the menus that
+    // show them.
+    QMenu *menu();
+    bool isBuilt() const { return m_menu != nullptr; }
 
 private:
+    struct Entry {
+        QAction *action;
+        QString parent;
+        bool holdsSubmenu;
+    };
+    QWidget *m_owner = nullptr;
     QMenu *m_menu = nullptr;
+    std::vector<Entry> m_entries;
     QHash<QString, QAction *> m_items;
 };
+
+// The program's pictures, each read once and shared by every window and menu that shows it.
+QPixmap sharedPixmap(const QString &resource);
+QIcon sharedIcon(const QString &resource);
 
 // An item's Enabled state as the program sets it, whether or not the item is visible (Qt reports a
 // hidden action as disabled, which would lose the state of the hidden items).
