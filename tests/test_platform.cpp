@@ -4,9 +4,11 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 
+#include "support/scratchfolder.h"
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <csignal>
@@ -16,19 +18,10 @@ class TestPlatform : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
-    QByteArray bytes(const QString &name) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void put(const QString &name, const QByteArray &data)
-    {
-        QFile f(path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
-    }
+    ScratchFolder scratch;
+    QString path(const QString &name) const { return scratch.path(name); }
+    QByteArray bytes(const QString &name) const { return scratch.bytes(name); }
+    void put(const QString &name, const QByteArray &data) { QVERIFY(scratch.put(name, data)); }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -113,7 +106,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         QVERIFY(failed);
         QCOMPARE(bytes("keep.txt"), QByteArray("old contents"));
-        QCOMPARE(QDir(dir.path()).entryList({"keep.txt*"}, QDir::Files), QStringList({"keep.txt"}));
+        QCOMPARE(QDir(scratch.folder()).entryList({"keep.txt*"}, QDir::Files), QStringList({"keep.txt"}));
     }
 
     void replaceLeavesNoTemporaryFiles()

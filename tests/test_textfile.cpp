@@ -5,9 +5,11 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 
+#include "support/scratchfolder.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <fcntl.h>
@@ -35,19 +37,10 @@ class TestTextFile : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
-    QByteArray bytes(const QString &name) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void put(const QString &name, const QByteArray &data)
-    {
-        QFile f(path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
-    }
+    ScratchFolder scratch;
+    QString path(const QString &name) const { return scratch.path(name); }
+    QByteArray bytes(const QString &name) const { return scratch.bytes(name); }
+    void put(const QString &name, const QByteArray &data) { QVERIFY(scratch.put(name, data)); }
     static void save(const QString &file, const QStringList &lines)
     {
         textfile::Writer out(file);
@@ -157,7 +150,8 @@ private slots:
         const QByteArray damaged = lines.join("\r\n") + "\r\n";
         program.writeBytes("note/4.txt", damaged);
         program.start();
-        QCOMPARE(program.errors, QStringList({QStringLiteral("note/4.txt: 第 %1 行含有无法识别的字符.").arg(line + 1)}));
+        QCOMPARE(program.errors,
+                 QStringList({QStringLiteral("note/4.txt: 第 %1 行含有无法识别的字符.").arg(line + 1)}));
         FormMain->menuExitClick();
         QCOMPARE(program.readBytes("note/4.txt"), damaged);
     }

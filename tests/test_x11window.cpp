@@ -3,6 +3,8 @@
 #include "platform/application.h"
 #include "platform/window.h"
 
+#include "support/xserver.h"
+
 #include <QDialog>
 #include <QWidget>
 #include <QtTest>
@@ -15,32 +17,6 @@
 namespace {
 
 pid_t xvfb = -1;
-
-// Starts Xvfb on a free display and returns its number, or -1.
-int startXvfb()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    xvfb = fork();
-    if (xvfb == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[16] = {};
-    ssize_t n = 0;
-    for (size_t got = 0; got < sizeof buffer - 1; got += size_t(n)) {
-        n = read(fds[0], buffer + got, sizeof buffer - 1 - got);
-        if (n <= 0 || memchr(buffer, '\n', got + size_t(n)))
-            break;
-    }
-    close(fds[0]);
-    return buffer[0] ? atoi(buffer) : -1;
-}
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -120,7 +96,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    const int display = startXvfb();
+    const int display = startXvfb("800x600x24", xvfb);
     if (display < 0) {
         fprintf(stderr, "Xvfb could not be started\n");
         return 1;
