@@ -61,7 +61,7 @@ private slots:
         program.writeBytes("note/1.wav", "RIFF-memo");
         FormMain->Notes[1]->menuVoiceMemo->setChecked(true);
         deleteNote(1);
-        FormMain->emnuUndeleteLastNote->trigger();
+        FormMain->menuUndeleteLastNote->trigger();
         // On disk at once, not only at the next minute's save.
         QVERIFY(program.readBytes("note/1.txt").contains("keep me"));
         QCOMPARE(program.readBytes("note/1.wav"), QByteArray("RIFF-memo"));
@@ -79,7 +79,7 @@ private slots:
         program.writeBytes("note/1.wav", "RIFF-memo");
         deleteNote(1);
         blockWithDirectory(program, "note/1.wav");
-        FormMain->emnuUndeleteLastNote->trigger();
+        FormMain->menuUndeleteLastNote->trigger();
         QCOMPARE(program.errors.size(), 1);
         QVERIFY(FormMain->NoteUsed[1]);
         QVERIFY(!FormMain->Notes[1]->menuVoiceMemo->isChecked());

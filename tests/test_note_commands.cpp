@@ -285,7 +285,7 @@ private slots:
                                    note->menuDeletenote};
         QList<QAction *> available = {
             note->menuSendTo,   note->menuVoiceMemo, note->menuPinletNotes, note->menuLockNote, note->menuNoteAlarm,
-            note->menuSaveNote, note->menuHidenote,  note->Today,           note->SpecifyDate,  note->Captionsetting1};
+            note->menuSaveNote, note->menuHidenote,  note->Today,           note->SpecifyDate,  note->menuCaptionColor};
         for (bool locked : {true, false}) {
             note->menuLockNote->trigger();
             QCOMPARE(note->menuLockNote->isChecked(), locked);
@@ -329,7 +329,7 @@ private slots:
             colors->setCurrentColor(QColor(0x12, 0x34, 0x56));
             return confirmed;
         });
-        (caption ? note->Captionsetting1 : note->menuColor)->trigger();
+        (caption ? note->menuCaptionColor : note->menuColor)->trigger();
         QCOMPARE(given, colorFromTColor(before));
         const TColor after = confirmed ? 0x00563412 : before;
         QCOMPARE(panel->color(), after);
@@ -409,7 +409,7 @@ private slots:
         note->menuColor->trigger();
         note->menuFonts->trigger();
         QCOMPARE(dialogsRun, 0);
-        note->Captionsetting1->trigger();
+        note->menuCaptionColor->trigger();
         QCOMPARE(dialogsRun, 1);
         QCOMPARE(note->PCaption->color(), 0x00030201);
         note->NoteDate = EncodeDate(2020, 1, 1);
@@ -518,11 +518,11 @@ private slots:
                                                     "menuStayOnTop|总在最前面(&T)|00111",
                                                     "menuLockNote|锁定便条(&L)|11111",
                                                     "menuNoteAlarm|设置闹铃|11111",
-                                                    "N2||11000",
+                                                    "separatorBeforeFonts||11000",
                                                     "menuFonts|字体(&F)|10001",
                                                     "menuColor|颜色(&C)|10001",
                                                     "menuEditText|编辑文本(&E)|01000",
-                                                    "N1||01000",
+                                                    "separatorBeforeFindText||01000",
                                                     "menuFindtext|查找文本(&F)...|01001",
                                                     "menuCalculate|计划|01000",
                                                     "menuHotlink|创建热连接到文件...|01000",
@@ -540,9 +540,9 @@ private slots:
         QCOMPARE(captionMenu, note->CaptionMenu);
         QCOMPARE(captionMenu->objectName(), QStringLiteral("CaptionMenu"));
         QCOMPARE(describe(captionMenu->actions()),
-                 QStringList({"Changedate1|更改日期|11001", "Captionsetting1|标题颜色|11001"}));
-        QVERIFY(note->Changedate1->menu());
-        QCOMPARE(describe(note->Changedate1->menu()->actions()),
+                 QStringList({"menuChangeDate|更改日期|11001", "menuCaptionColor|标题颜色|11001"}));
+        QVERIFY(note->menuChangeDate->menu());
+        QCOMPARE(describe(note->menuChangeDate->menu()->actions()),
                  QStringList({"Today|今天|11001", "SpecifyDate|指定日期|11001"}));
 
         // The menus are made once; the items keep working through them.

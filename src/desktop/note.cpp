@@ -138,11 +138,11 @@ void TFormNote::buildMenus()
         {"menuStayOnTop", QStringLiteral("总在最前面(&T)"), nullptr, false, true, true, "stayontop"},
         {"menuLockNote", QStringLiteral("锁定便条(&L)"), nullptr, true, true, true, "lock"},
         {"menuNoteAlarm", QStringLiteral("设置闹铃"), nullptr, true, true, true, "alarm"},
-        {"N2", QStringLiteral("-"), nullptr},
+        {"separatorBeforeFonts", QStringLiteral("-"), nullptr},
         {"menuFonts", QStringLiteral("字体(&F)"), nullptr, true, true, false, "font"},
         {"menuColor", QStringLiteral("颜色(&C)"), nullptr, true, true, false, "color"},
         {"menuEditText", QStringLiteral("编辑文本(&E)"), nullptr, false},
-        {"N1", QStringLiteral("-"), nullptr, false},
+        {"separatorBeforeFindText", QStringLiteral("-"), nullptr, false},
         {"menuFindtext", QStringLiteral("查找文本(&F)..."), nullptr, false, true, false, "find"},
         {"menuCalculate", QStringLiteral("计划"), nullptr, false},
         {"menuHotlink", QStringLiteral("创建热连接到文件..."), nullptr, false},
@@ -160,11 +160,11 @@ void TFormNote::buildMenus()
     menuStayOnTop = m_noteMenu.item("menuStayOnTop");
     menuLockNote = m_noteMenu.item("menuLockNote");
     menuNoteAlarm = m_noteMenu.item("menuNoteAlarm");
-    N2 = m_noteMenu.item("N2");
+    separatorBeforeFonts = m_noteMenu.item("separatorBeforeFonts");
     menuFonts = m_noteMenu.item("menuFonts");
     menuColor = m_noteMenu.item("menuColor");
     menuEditText = m_noteMenu.item("menuEditText");
-    N1 = m_noteMenu.item("N1");
+    separatorBeforeFindText = m_noteMenu.item("separatorBeforeFindText");
     menuFindtext = m_noteMenu.item("menuFindtext");
     menuCalculate = m_noteMenu.item("menuCalculate");
     menuHotlink = m_noteMenu.item("menuHotlink");
@@ -176,16 +176,16 @@ void TFormNote::buildMenus()
 
     // clang-format off
     m_captionMenu.define(this, {
-        {"Changedate1", QStringLiteral("更改日期"), nullptr, true, true, false, "date"},
-        {"Today", QStringLiteral("今天"), "Changedate1", true, true, false, "today"},
-        {"SpecifyDate", QStringLiteral("指定日期"), "Changedate1", true, true, false, "choosedate"},
-        {"Captionsetting1", QStringLiteral("标题颜色"), nullptr, true, true, false, "color"},
+        {"menuChangeDate", QStringLiteral("更改日期"), nullptr, true, true, false, "date"},
+        {"Today", QStringLiteral("今天"), "menuChangeDate", true, true, false, "today"},
+        {"SpecifyDate", QStringLiteral("指定日期"), "menuChangeDate", true, true, false, "choosedate"},
+        {"menuCaptionColor", QStringLiteral("标题颜色"), nullptr, true, true, false, "color"},
     });
     // clang-format on
-    Changedate1 = m_captionMenu.item("Changedate1");
+    menuChangeDate = m_captionMenu.item("menuChangeDate");
     Today = m_captionMenu.item("Today");
     SpecifyDate = m_captionMenu.item("SpecifyDate");
-    Captionsetting1 = m_captionMenu.item("Captionsetting1");
+    menuCaptionColor = m_captionMenu.item("menuCaptionColor");
 
     onClick(menuSaveNote, [this] { menuSaveNoteClick(); });
     onClick(menuSendTo, [this] { menuSendToClick(); });
@@ -198,7 +198,7 @@ void TFormNote::buildMenus()
     onClick(menuHidenote, [this] { menuHidenoteClick(); });
     onClick(Today, [this] { TodayClick(); });
     onClick(SpecifyDate, [this] { SpecifyDateClick(); });
-    onClick(Captionsetting1, [this] { Captionsetting1Click(); });
+    onClick(menuCaptionColor, [this] { menuCaptionColorClick(); });
     onClick(menuDeletenote, [this] { menuDeletenoteClick(); });
     onClick(menuFindtext, [this] { menuFindtextClick(); });
     onClick(menuVoiceMemo, [this] { menuVoiceMemoClick(); });
@@ -697,7 +697,7 @@ void TFormNote::chooseColor(TPanel *panel)
 
 void TFormNote::menuColorClick() { chooseColor(PMemo); }
 
-void TFormNote::Captionsetting1Click() { chooseColor(PCaption); }
+void TFormNote::menuCaptionColorClick() { chooseColor(PCaption); }
 
 void TFormNote::menuFontsClick()
 {

@@ -40,11 +40,12 @@ public:
     // exist from the start.
     QMenu *NoteMenu = nullptr;
     QAction *menuSendTo, *menuVoiceMemo, *menuPinletNotes, *menuNoteSettings, *menuStayOnTop, *menuLockNote,
-        *menuNoteAlarm, *N2, *menuFonts, *menuColor, *menuEditText, *N1, *menuFindtext, *menuCalculate, *menuHotlink,
-        *menuSplit, *menuSaveNote, *menuHidenote, *menuPrintnote, *menuDeletenote;
+        *menuNoteAlarm, *separatorBeforeFonts, *menuFonts, *menuColor, *menuEditText, *separatorBeforeFindText,
+        *menuFindtext, *menuCalculate, *menuHotlink, *menuSplit, *menuSaveNote, *menuHidenote, *menuPrintnote,
+        *menuDeletenote;
     // CaptionMenu, the caption bar's popup menu, made like NoteMenu.
     QMenu *CaptionMenu = nullptr;
-    QAction *Changedate1, *Today, *SpecifyDate, *Captionsetting1;
+    QAction *menuChangeDate, *Today, *SpecifyDate, *menuCaptionColor;
     // Screen point where NoteMenu was last opened.
     QPoint NoteMenuPopupPoint;
 
@@ -103,7 +104,7 @@ public:
     void PMemoClick();
     void menuLockNoteClick();
     void menuColorClick();
-    void Captionsetting1Click();
+    void menuCaptionColorClick();
     void menuFontsClick();
     void menuHidenoteClick();
     void menuStayOnTopClick();
