@@ -837,42 +837,42 @@ Edges memoEdges(int x, int y, int windowWidth, int memoHeight)
     return e;
 }
 
-int sizeMode(const Edges &e)
+SizeMode sizeMode(const Edges &e)
 {
-    int mode = 0;
+    SizeMode mode = SizeMode::None;
     if (e.left && e.top)
-        mode = 1;
+        mode = SizeMode::TopLeft;
     if (e.top && !e.left && !e.right)
-        mode = 2;
+        mode = SizeMode::Top;
     if (e.top && e.right)
-        mode = 3;
+        mode = SizeMode::TopRight;
     if (e.right && !e.top)
-        mode = 4;
+        mode = SizeMode::Right;
     if (e.right && e.bottom)
-        mode = 5;
+        mode = SizeMode::BottomRight;
     if (e.bottom && !e.right && !e.left)
-        mode = 6;
+        mode = SizeMode::Bottom;
     if (e.bottom && e.left)
-        mode = 7;
+        mode = SizeMode::BottomLeft;
     if (e.left && !e.top && !e.bottom)
-        mode = 8;
+        mode = SizeMode::Left;
     return mode;
 }
 
-Qt::CursorShape sizeCursor(int mode)
+Qt::CursorShape sizeCursor(SizeMode mode)
 {
     switch (mode) {
-    case 1:
-    case 5:
+    case SizeMode::TopLeft:
+    case SizeMode::BottomRight:
         return Qt::SizeFDiagCursor;
-    case 2:
-    case 6:
+    case SizeMode::Top:
+    case SizeMode::Bottom:
         return Qt::SizeVerCursor;
-    case 3:
-    case 7:
+    case SizeMode::TopRight:
+    case SizeMode::BottomLeft:
         return Qt::SizeBDiagCursor;
-    case 4:
-    case 8:
+    case SizeMode::Right:
+    case SizeMode::Left:
         return Qt::SizeHorCursor;
     default:
         return Qt::ArrowCursor;
@@ -908,24 +908,24 @@ QRect bottomStep(const QRect &g, int y)
     return g;
 }
 
-QRect resize(int mode, bool onMemo, const QRect &g, int x, int y)
+QRect resize(SizeMode mode, bool onMemo, const QRect &g, int x, int y)
 {
     switch (mode) {
-    case 1:
+    case SizeMode::TopLeft:
         return topStep(leftStep(g, x), y);
-    case 2:
+    case SizeMode::Top:
         return topStep(g, y);
-    case 3:
+    case SizeMode::TopRight:
         return rightStep(topStep(g, y), x);
-    case 4:
+    case SizeMode::Right:
         return rightStep(g, x);
-    case 5:
+    case SizeMode::BottomRight:
         return onMemo ? bottomStep(rightStep(g, x), y) : g;
-    case 6:
+    case SizeMode::Bottom:
         return onMemo ? bottomStep(g, y) : g;
-    case 7:
+    case SizeMode::BottomLeft:
         return onMemo ? bottomStep(leftStep(g, x), y) : g;
-    case 8:
+    case SizeMode::Left:
         return leftStep(g, x);
     default:
         return g;

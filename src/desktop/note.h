@@ -17,7 +17,20 @@ class TFormNote;
 }
 namespace noteframe {
 struct Edges;
-}
+
+// Which edges a drag on the frame moves; the values are the ones the resize code has always used.
+enum class SizeMode {
+    None = 0,
+    TopLeft = 1,
+    Top = 2,
+    TopRight = 3,
+    Right = 4,
+    BottomRight = 5,
+    Bottom = 6,
+    BottomLeft = 7,
+    Left = 8,
+};
+} // namespace noteframe
 
 class TFormNote : public QWidget {
     Q_OBJECT
@@ -57,7 +70,7 @@ public:
     bool OnRightEdge = false;
     bool OnTopEdge = false;
     bool OnBottomEdge = false;
-    int SizeMode = 0;
+    noteframe::SizeMode SizeMode = noteframe::SizeMode::None;
     bool MouseIsDown = false;
     bool AlarmOn = false;
     TDateTime AlarmDate = 0;
@@ -197,10 +210,10 @@ struct Edges {
 Edges captionEdges(int x, int y, int windowWidth);
 // Body panel: columns 0-4, the last four columns, its last five rows; no top band.
 Edges memoEdges(int x, int y, int windowWidth, int memoHeight);
-// The mode 0..8 the bands select; the conditions are checked in a fixed order, the last that holds wins.
-int sizeMode(const Edges &edges);
+// The mode the bands select; the conditions are checked in a fixed order, the last that holds wins.
+SizeMode sizeMode(const Edges &edges);
 // The cursor both panels show in a mode.
-Qt::CursorShape sizeCursor(int mode);
+Qt::CursorShape sizeCursor(SizeMode mode);
 
 // The steps; a step whose test fails returns the geometry unchanged (no clamping).
 QRect leftStep(const QRect &g, int x);
@@ -208,7 +221,7 @@ QRect topStep(const QRect &g, int y);
 QRect rightStep(const QRect &g, int x);
 QRect bottomStep(const QRect &g, int y);
 // The steps of a mode for a move over the caption bar or the body panel, in their order.
-QRect resize(int mode, bool onMemo, const QRect &g, int x, int y);
+QRect resize(SizeMode mode, bool onMemo, const QRect &g, int x, int y);
 
 } // namespace noteframe
 
