@@ -304,7 +304,7 @@ void TFormMain::contextMenuEvent(QContextMenuEvent *event)
     popupMenu(TrayMenu, event->globalPos(), PopupAlignment::Right);
 }
 
-// ---- Settings ----
+// ---- The settings dialog and its sound test ----
 
 void TFormMain::MenuGeneralSettingsClick() { runGeneralSettings(); }
 
@@ -391,7 +391,7 @@ void TFormMain::LoadAllNotes()
     UpdateMenu();
 }
 
-// ---- Settings ----
+// ---- The settings file ----
 
 void TFormMain::LoadSettings()
 {
@@ -506,7 +506,6 @@ void TFormMain::FormDblClick()
 
 void TFormMain::menuFindNoteClick()
 {
-    // The search starts at the lowest used note.
     for (int n = 1; n <= MaxNotes; ++n)
         if (NoteUsed[size_t(n)] && !slotReserved(n)) {
             CurrentNote = n;
@@ -704,7 +703,6 @@ void TFormMain::SysTrayIconMouseDown(QObject *, TMouseButton, int, int)
 
 void TFormMain::TimerTimer()
 {
-    // Nothing happens until start-up has ended.
     if (!StartupEnded)
         return;
     const TDateTime now = Now();
