@@ -100,14 +100,8 @@ TFormFindText::TFormFindText(QWidget *owner) : QDialog(owner), ui(new Ui::TFormF
     divider = ui->divider;
     lblF3Hint = ui->lblF3Hint;
 
-    // A dialog frame with a close box only, at its fixed size and designed place.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(393, 125);
+    dialogs::setUpFrame(this, QSize(393, 125));
     move(424, 111);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
     for (QLabel *label : {lblFindWhat, lblF3Hint})
         label->adjustSize();
 

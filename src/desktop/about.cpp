@@ -12,13 +12,6 @@
 
 namespace {
 
-QFont songti(int pixelSize)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 void setTextColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
@@ -40,24 +33,18 @@ TFormAbout::TFormAbout(QWidget *owner) : QDialog(owner), ui(new Ui::TFormAbout)
     lblVersion = ui->lblVersion;
     btnOK = ui->btnOK;
 
-    // A dialog frame with a close box only, at its fixed size, in the middle of the desktop.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(281, 209);
+    dialogs::setUpFrame(this, QSize(281, 209));
     // Its frame is centred when it is shown, once the window manager's frame is known; until then
     // the box stands centred without one.
     move(platform::centredOver(size(), QRect(QPoint(0, 0), platform::screenSize())));
     platform::setPlacement(this, platform::Placement::CentreOnScreen);
-    setFont(songti(12));
 
-    QFont title = songti(25);
-    title.setBold(true);
-    lblProductName->setFont(title);
+    lblProductName->setFont(interfaceFont(25, true));
     setTextColor(lblProductName, QColor(0x00, 0x00, 0x80));
     lblWebSite->setText(QString::fromLatin1(ProductPageAddress));
     lblEmail->setText(QString::fromLatin1(SupportMailAddress));
     for (QLabel *link : {lblWebSite, lblEmail}) {
-        QFont font = songti(12);
+        QFont font = interfaceFont(12);
         font.setUnderline(true);
         link->setFont(font);
         setTextColor(link, QColor(0x00, 0x00, 0xFF));

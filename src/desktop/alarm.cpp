@@ -112,14 +112,8 @@ TFormAlarm::TFormAlarm(TFormNote *note) : QDialog(note), ui(new Ui::TFormAlarm),
     btnOK = ui->btnOK;
     btnCancelAlarm = ui->btnCancelAlarm;
 
-    // A dialog frame with a close box only, at its fixed size.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(306, 286);
+    dialogs::setUpFrame(this, QSize(306, 286));
     platform::setPlacement(this, platform::Placement::CentreOverOwner);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
     for (QLabel *label : {lblMediaFile, lblDate, lblTime})
         label->adjustSize();
 

@@ -133,13 +133,9 @@ TFormGeneralSettings::TFormGeneralSettings(TFormMain *owner) : QDialog(owner), u
     ButtonOK = ui->ButtonOK;
     ButtonCancel = ui->ButtonCancel;
 
-    // A dialog frame with a close box, at its designed size, centred on the whole screen.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(346, 372);
+    // At its designed size, centred on the whole screen.
+    dialogs::setUpFrame(this, QSize(346, 372), dialogs::Sizing::Starting);
     move(generalsettings::centredPosition(platform::screenSize()));
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
     for (QLabel *label : {lblAutoSaveHint, lblAutoSaveLow, lblAutoSaveHigh, lblAutoSave, lblDateTimeSample,
                           lblBackupDays, lbRepeatSound})
         label->adjustSize();

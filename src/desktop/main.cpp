@@ -56,9 +56,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent), ui(new Ui::TFormMain)
     buildTrayMenu();
     ColorDialog = new QColorDialog(this);
     FontDialog = new QFontDialog(this);
-    QFont dialogFont(QStringLiteral("宋体"));
-    dialogFont.setPixelSize(12);
-    FontDialog->setCurrentFont(dialogFont);
+    FontDialog->setCurrentFont(interfaceFont(12));
     Timer = new QTimer(this);
     Timer->setInterval(1);
     connect(Timer, &QTimer::timeout, this, [this] { runHandler([this] { TimerTimer(); }); });

@@ -35,14 +35,6 @@
 
 namespace {
 
-QFont songti(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 // Gives a line or text edit the colour of the panel it lies on.
 void setBaseColor(QWidget *widget, TColor color)
 {
@@ -106,9 +98,9 @@ TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
     EditCaption = ui->EditCaption;
     DatePicker = ui->DatePicker;
 
-    setFont(songti(12));
-    NoteCaption->setFont(songti(12, true));
-    NoteMemo->setFont(songti(13));
+    setFont(interfaceFont(12));
+    NoteCaption->setFont(interfaceFont(12, true));
+    NoteMemo->setFont(interfaceFont(13));
     NoteMemo->setLineWrapMode(QTextEdit::WidgetWidth);
     // Before the layout of the change, which follows this signal.
     connect(NoteMemo->document(), &QTextDocument::contentsChange, this, [this] { fitLongParagraphs(NoteMemo); });
@@ -936,6 +928,24 @@ QRect resize(SizeMode mode, bool onMemo, const QRect &g, int x, int y)
 
 namespace notefile {
 
+namespace {
+
+// A moment as the note file keeps it: hour, minute and second of `time`, then year, month and day of `date`.
+void writeMoment(textfile::Writer &out, TDateTime time, TDateTime date)
+{
+    int y, m, d, h, n, s, ms;
+    DecodeTime(time, h, n, s, ms);
+    out.writeLine(h);
+    out.writeLine(n);
+    out.writeLine(s);
+    DecodeDate(date, y, m, d);
+    out.writeLine(y);
+    out.writeLine(m);
+    out.writeLine(d);
+}
+
+} // namespace
+
 void write(const QString &path, const TFormNote &note)
 {
     textfile::Writer out(path);
@@ -947,24 +957,9 @@ void write(const QString &path, const TFormNote &note)
     out.writeLine(note.PMemo->color());
     out.writeLine(note.isVisible());
     out.writeLine(note.menuLockNote->isChecked());
-    int y, m, d, h, n, s, ms;
-    DecodeTime(note.NoteDate, h, n, s, ms);
-    out.writeLine(h);
-    out.writeLine(n);
-    out.writeLine(s);
-    DecodeDate(note.NoteDate, y, m, d);
-    out.writeLine(y);
-    out.writeLine(m);
-    out.writeLine(d);
+    writeMoment(out, note.NoteDate, note.NoteDate);
     out.writeLine(note.AlarmOn);
-    DecodeTime(note.AlarmTime, h, n, s, ms);
-    out.writeLine(h);
-    out.writeLine(n);
-    out.writeLine(s);
-    DecodeDate(note.AlarmDate, y, m, d);
-    out.writeLine(y);
-    out.writeLine(m);
-    out.writeLine(d);
+    writeMoment(out, note.AlarmTime, note.AlarmDate);
     out.writeLine(note.CaptionText);
     out.writeLine(note.AlarmSound);
     out.write(notePlainText(note.NoteMemo).replace(QLatin1Char('\n'), QLatin1String("\r\n")));

@@ -122,9 +122,7 @@ TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec)
     ui->setupUi(this);
     // Centred on the desktop the first time it is shown; later showings leave it where it was.
     platform::setPlacement(this, platform::Placement::CentreOnScreen);
-    QFont songti(QStringLiteral("宋体"));
-    songti.setPixelSize(12);
-    setFont(songti);
+    setFont(interfaceFont(12));
 
     GroupRecorder = ui->GroupRecorder;
     LabelStatusTitle = ui->LabelStatusTitle;

@@ -23,6 +23,33 @@ QColor colorFromTColor(TColor color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+namespace {
+
+// A click is a left press and a left release inside the control; the press says where it was.
+QPoint notePress(QMouseEvent *event, bool &pressedInside)
+{
+    pressedInside = event->button() == Qt::LeftButton;
+    return event->position().toPoint();
+}
+
+bool releaseClicks(QMouseEvent *event, const QRect &rect, bool &pressedInside)
+{
+    const bool click = pressedInside && event->button() == Qt::LeftButton && rect.contains(event->position().toPoint());
+    pressedInside = false;
+    return click;
+}
+
+} // namespace
+
+QFont interfaceFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(pixelSize);
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
 TPanel::TPanel(QWidget *parent) : QFrame(parent)
 {
     setAutoFillBackground(true);
@@ -40,8 +67,7 @@ void TPanel::setColor(TColor color)
 
 void TPanel::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedInside = event->button() == Qt::LeftButton;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = notePress(event, m_pressedInside);
     emit mouseDown(event->button(), pos.x(), pos.y());
 }
 
@@ -54,8 +80,7 @@ void TPanel::mouseMoveEvent(QMouseEvent *event)
 void TPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    const bool click = m_pressedInside && event->button() == Qt::LeftButton && rect().contains(pos);
-    m_pressedInside = false;
+    const bool click = releaseClicks(event, rect(), m_pressedInside);
     emit mouseUp(event->button(), pos.x(), pos.y());
     if (click)
         emit clicked();
@@ -73,17 +98,13 @@ void TLabel::setBackground(TColor color)
 
 void TLabel::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedInside = event->button() == Qt::LeftButton;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = notePress(event, m_pressedInside);
     emit mouseDown(event->button(), pos.x(), pos.y());
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click =
-        m_pressedInside && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressedInside = false;
-    if (click)
+    if (releaseClicks(event, rect(), m_pressedInside))
         emit clicked();
 }
 
