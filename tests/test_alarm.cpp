@@ -1,6 +1,7 @@
 // The alarm dialog: filling, arming, cancelling, choosing and trying out the file, its keys, and the
 // note it works on when other notes are activated or deleted while it is open.
 #include "support/mediafixtures.h"
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/alarm.h"
@@ -31,27 +32,6 @@ struct Fixture {
         dialogs::setOpenFileHook({});
     }
 };
-
-// A new note in the lowest free slot, shown.
-TFormNote *newNote()
-{
-    const int n = FormMain->FindFreeSlot();
-    FormMain->FormDblClick();
-    return FormMain->Notes[size_t(n)];
-}
-
-// Arms a note as a loaded or earlier armed one is.
-void arm(TFormNote *note, TDateTime date, TDateTime time, const QString &sound)
-{
-    note->AlarmOn = true;
-    note->AlarmFired = false;
-    note->AlarmDate = date;
-    note->AlarmTime = time;
-    note->AlarmSound = sound;
-    note->menuNoteAlarm->setChecked(true);
-    note->imgAlarm->setToolTip(QStringLiteral("loaded"));
-    note->UpdateNoteLayout();
-}
 
 // Runs the note's alarm command; `act` works on the dialog while it is shown (it is shown for real,
 // without a modal loop, so that keys and the close box act as on the screen).
@@ -241,7 +221,7 @@ private slots:
         FormMain->SoundFile = defaultSound;
         TFormNote *note = newNote();
         if (state != QLatin1String("none"))
-            arm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
+            armAlarm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
         if (state == QLatin1String("fired")) {
             // What the main timer leaves behind: the values stay, the alarm is off.
             note->AlarmOn = false;
@@ -327,7 +307,7 @@ private slots:
         Fixture f;
         TFormNote *note = newNote();
         const TDateTime date = EncodeDate(2024, 12, 24), time = EncodeTime(6, 30, 45, 0);
-        arm(note, date, time, QStringLiteral("/media/bell.ogg"));
+        armAlarm(note, date, time, QStringLiteral("/media/bell.ogg"));
         if (state == QLatin1String("fired")) {
             note->AlarmOn = false;
             note->AlarmFired = true;
@@ -360,7 +340,7 @@ private slots:
     {
         Fixture f;
         TFormNote *note = newNote();
-        arm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
+        armAlarm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
         bool openAfterEscape = false, closed = false;
         runDialog(note, [&](TFormAlarm *dialog) {
             dialog->TimePicker->setTime(QTime(1, 2, 3));
@@ -506,7 +486,7 @@ private slots:
         QFETCH(bool, icon);
         Fixture f;
         TFormNote *note = newNote();
-        arm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
+        armAlarm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
         int shown = 0;
         dialogs::setExecuteHook([&](QDialog *dialog) {
             auto *alarm = qobject_cast<TFormAlarm *>(dialog);
@@ -541,8 +521,8 @@ private slots:
         Fixture f;
         TFormNote *first = newNote();
         TFormNote *other = newNote();
-        arm(other, EncodeDate(2024, 5, 1), EncodeTime(9, 0, 0, 0), QStringLiteral("/media/other.wav"));
-        arm(first, EncodeDate(2024, 4, 1), EncodeTime(8, 0, 0, 0), QStringLiteral("/media/first.wav"));
+        armAlarm(other, EncodeDate(2024, 5, 1), EncodeTime(9, 0, 0, 0), QStringLiteral("/media/other.wav"));
+        armAlarm(first, EncodeDate(2024, 4, 1), EncodeTime(8, 0, 0, 0), QStringLiteral("/media/first.wav"));
         TFormNote *created = nullptr;
         runDialog(first, [&](TFormAlarm *dialog) {
             // The user activates the other note, then creates a third one, while the dialog is open.

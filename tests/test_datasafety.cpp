@@ -1,5 +1,6 @@
 // What the user wrote survives odd input and failing files: one-line fields stay one line, delete
 // and undelete move note and memo whole or not at all, texts from files show as plain text.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/generalsettings.h"
@@ -12,11 +13,6 @@
 #include <QtTest>
 
 namespace {
-void deleteNote(int n)
-{
-    FormMain->Notes[size_t(n)]->menuDeletenote->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A directory with a file in it: nothing can remove or replace it by a plain file.
 void blockWithDirectory(TestProgram &program, const QString &relative)

@@ -1,4 +1,5 @@
 // Deleting a note with one level of undo: the store of note/delete.txt and note/delete.wav.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "platform/menus.h"
@@ -10,12 +11,6 @@ void makeNotes(int count)
 {
     for (int i = 0; i < count; ++i)
         FormMain->FormDblClick();
-}
-
-void deleteNote(int n)
-{
-    FormMain->Notes[size_t(n)]->menuDeletenote->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The find dialog: the text search and the visit order, the search over the notes (which notes are
 // shown, the selection, the focus, not found), its keys, its controls at each opening, and the two
 // commands that open it.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/FindText.h"
@@ -143,15 +144,7 @@ class TestFindText : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The offscreen platform cannot raise windows; showing a note raises it.
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (!text.contains(QLatin1String("does not support raise()")))
-                previous(type, context, text);
-        });
-    }
+    void initTestCase() { silencePlatformWarnings(); }
 
     // ---- The search in one text ----
 

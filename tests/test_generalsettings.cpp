@@ -1,6 +1,7 @@
 // The settings dialog: filling it from the settings, writing them back on OK, leaving them on Cancel,
 // its labels and sound choice, the tray command around it, and the sound test.
 #include "support/mediafixtures.h"
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/generalsettings.h"
@@ -137,14 +138,6 @@ Run runSettings(const std::function<void(TFormGeneralSettings *)> &act)
     dialogs::setExecuteHook({});
     run.freed = seen.isNull();
     return run;
-}
-
-// A new note in the lowest free slot.
-TFormNote *newNote()
-{
-    const int n = FormMain->FindFreeSlot();
-    FormMain->FormDblClick();
-    return FormMain->Notes[size_t(n)];
 }
 
 } // namespace

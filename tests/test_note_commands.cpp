@@ -1,5 +1,6 @@
 // The note window's commands: title editor, date, closing the in-place editors, lock, colours,
 // font, hide, stay on top, the main menu at the note, sending by e-mail and the alarm command.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/alarm.h"
@@ -18,8 +19,6 @@
 #include <QWindow>
 
 namespace {
-
-QPoint inWindow(TFormNote *note, QWidget *widget, QPoint p) { return widget->mapTo(note, p); }
 
 QString today() { return QStringLiteral("Mar 05, 2024"); }
 
@@ -48,12 +47,8 @@ class TestNoteCommands : public QObject {
     // A new note, shown and focused, 200 x 180 at 10,20; menus and links are captured.
     void openNote()
     {
-        program = new TestProgram();
-        program->start();
-        FormMain->FormDblClick();
-        note = FormMain->Notes[1];
+        note = startWithOneNote(program);
         QVERIFY(note);
-        QVERIFY(QTest::qWaitForWindowExposed(note));
         setPopupHook([this](QMenu *menu, const QPoint &at) { popups.append({menu, at}); });
         shell::setOpenLinkHook([this](const QString &link) {
             links.append(link);
@@ -79,15 +74,7 @@ class TestNoteCommands : public QObject {
     QWidget *calendarPopup() { return note->DatePicker->calendarWidget()->window(); }
 
 private slots:
-    void initTestCase()
-    {
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (!text.contains(QLatin1String("does not support raise()")) &&
-                !text.contains(QLatin1String("does not support propagateSizeHints()")))
-                previous(type, context, text);
-        });
-    }
+    void initTestCase() { silencePlatformWarnings({QStringLiteral("does not support propagateSizeHints()")}); }
 
     void cleanup()
     {

@@ -2,6 +2,7 @@
 // mode and cursor they select, the resize steps with their 111-pixel minimum, and the move by the
 // caption label. The window tests drive the note with mouse events through its window, as the
 // window system delivers them (the pressed widget keeps the pointer until the button comes up).
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "platform/window.h"
@@ -15,9 +16,6 @@ using noteframe::Edges;
 using Mode = noteframe::SizeMode;
 
 namespace {
-
-// Where a point of a panel lies on the screen and in the note's window.
-QPoint inWindow(TFormNote *note, QWidget *panel, QPoint p) { return panel->mapTo(note, p); }
 
 // Moves the pointer to a screen point (the window may have moved since the last event).
 void pointerTo(TFormNote *note, QPoint global) { QTest::mouseMove(note->windowHandle(), global - note->pos()); }
@@ -45,12 +43,8 @@ class TestNoteResize : public QObject {
     // Creates a new note (200 x 180 at 10,20), shown, with menus answered by the popup hook.
     void openNote()
     {
-        program = new TestProgram();
-        program->start();
-        FormMain->FormDblClick();
-        note = FormMain->Notes[1];
+        note = startWithOneNote(program);
         QVERIFY(note);
-        QVERIFY(QTest::qWaitForWindowExposed(note));
         QCOMPARE(note->geometry(), QRect(10, 20, 200, 180));
         popups.clear();
         setPopupHook([this](QMenu *menu, const QPoint &) { popups.append(menu); });
@@ -69,14 +63,8 @@ class TestNoteResize : public QObject {
 private slots:
     void initTestCase()
     {
-        // Drags beyond the window are the point of several tests; the offscreen platform cannot raise.
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (text.contains(QLatin1String("occurs outside target window")) ||
-                text.contains(QLatin1String("does not support raise()")))
-                return;
-            previous(type, context, text);
-        });
+        // Drags beyond the window are the point of several tests.
+        silencePlatformWarnings({QStringLiteral("occurs outside target window")});
     }
 
     void cleanup() { closeNote(); }

@@ -39,6 +39,13 @@ bool releaseClicks(QMouseEvent *event, const QRect &rect, bool &pressedInside)
     return click;
 }
 
+void paintBackground(QWidget *widget, TColor color)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colorFromTColor(color));
+    widget->setPalette(p);
+}
+
 } // namespace
 
 QFont interfaceFont(int pixelSize, bool bold)
@@ -60,9 +67,7 @@ TPanel::TPanel(QWidget *parent) : QFrame(parent)
 void TPanel::setColor(TColor color)
 {
     m_color = color;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colorFromTColor(color));
-    setPalette(p);
+    paintBackground(this, color);
 }
 
 void TPanel::mousePressEvent(QMouseEvent *event)
@@ -91,9 +96,7 @@ TLabel::TLabel(QWidget *parent) : QLabel(parent) {}
 void TLabel::setBackground(TColor color)
 {
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colorFromTColor(color));
-    setPalette(p);
+    paintBackground(this, color);
 }
 
 void TLabel::mousePressEvent(QMouseEvent *event)
