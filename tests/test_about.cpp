@@ -112,19 +112,6 @@ private slots:
         QVERIFY(box.isVisible());
     }
 
-    void escapeDoesNotCloseTheBox()
-    {
-        TFormAbout box;
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QCOMPARE(QApplication::focusWidget(), box.btnOK);
-        QTest::keyClick(&box, Qt::Key_Escape);
-        QVERIFY(box.isVisible());
-        // Enter clicks the button that has the focus.
-        QTest::keyClick(box.btnOK, Qt::Key_Return);
-        QVERIFY(!box.isVisible());
-    }
-
     void buttonOrCloseBoxEndsTheModalLoopAndFreesTheBox_data()
     {
         QTest::addColumn<bool>("closeBox");

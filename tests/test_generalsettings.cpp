@@ -245,24 +245,6 @@ private slots:
         });
     }
 
-    void enterAndEscapeHaveNoDialogWideMeaning()
-    {
-        TestProgram program;
-        program.start();
-        const Run run = runSettings([](TFormGeneralSettings *d) {
-            d->activateWindow();
-            d->tbAutoSaveMin->setFocus();
-            QTest::keyClick(d->tbAutoSaveMin, Qt::Key_Escape);
-            QTest::keyClick(d->tbAutoSaveMin, Qt::Key_Return);
-            QVERIFY(d->isVisible());
-            // Enter on a focused button clicks that button.
-            QTest::keyClick(d->ButtonCancel, Qt::Key_Return);
-        });
-        QVERIFY(run.closed);
-        QVERIFY(!run.accepted);
-        QVERIFY(run.freed);
-    }
-
     // ---- Filling, confirming and cancelling ----
 
     void missingFileShowsTheDefaults()

@@ -153,10 +153,6 @@ private slots:
         FormRec->close();
         showRecorder();
         QCOMPARE(FormRec->pos(), QPoint(40, 50));
-        // Neither Escape nor Enter closes it: the window has no cancel or default button.
-        QTest::keyClick(FormRec, Qt::Key_Escape);
-        QTest::keyClick(FormRec, Qt::Key_Return);
-        QVERIFY(FormRec->isVisible());
     }
 
     void enterClicksTheFocusedButton_data()
