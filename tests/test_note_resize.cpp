@@ -198,7 +198,7 @@ private slots:
         QTest::newRow("bottom-right on caption") << Mode::BottomRight << false << 300 << 200 << g;
         QTest::newRow("bottom on caption") << Mode::Bottom << false << 10 << 200 << g;
         QTest::newRow("bottom-left on caption") << Mode::BottomLeft << false << -5 << 200 << g;
-        QTest::newRow("mode 0") << Mode::None << true << 300 << 300 << g;
+        QTest::newRow("no mode") << Mode::None << true << 300 << 300 << g;
     }
     void steps()
     {
