@@ -1,6 +1,7 @@
 // The alarm dialog: filling, arming, cancelling, choosing and trying out the file, its keys, and the
 // note it works on when other notes are activated or deleted while it is open.
 #include "support/mediafixtures.h"
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/alarm.h"
@@ -31,27 +32,6 @@ struct Fixture {
         dialogs::setOpenFileHook({});
     }
 };
-
-// A new note in the lowest free slot, shown.
-TFormNote *newNote()
-{
-    const int n = FormMain->FindFreeSlot();
-    FormMain->FormDblClick();
-    return FormMain->Notes[size_t(n)];
-}
-
-// Arms a note as a loaded or earlier armed one is.
-void arm(TFormNote *note, TDateTime date, TDateTime time, const QString &sound)
-{
-    note->AlarmOn = true;
-    note->AlarmFired = false;
-    note->AlarmDate = date;
-    note->AlarmTime = time;
-    note->AlarmSound = sound;
-    note->menuNoteAlarm->setChecked(true);
-    note->imgAlarm->setToolTip(QStringLiteral("loaded"));
-    note->UpdateNoteLayout();
-}
 
 // Runs the note's alarm command; `act` works on the dialog while it is shown (it is shown for real,
 // without a modal loop, so that keys and the close box act as on the screen).
@@ -171,14 +151,14 @@ private slots:
             QCOMPARE(dialog->font().family(), QStringLiteral("宋体"));
             QCOMPARE(dialog->font().pixelSize(), 12);
             QCOMPARE(dialog->parentWidget(), note);
-            QCOMPARE(dialog->GroupBox1->title(), QStringLiteral("闹铃选项"));
-            QCOMPARE(dialog->TimePicker->parentWidget(), dialog->GroupBox1);
+            QCOMPARE(dialog->groupAlarmOptions->title(), QStringLiteral("闹铃选项"));
+            QCOMPARE(dialog->TimePicker->parentWidget(), dialog->groupAlarmOptions);
             QCOMPARE(dialog->TimePicker->geometry(), QRect(16, 48, 121, 21));
             QCOMPARE(dialog->DatePicker->geometry(), QRect(152, 48, 121, 21));
             QVERIFY(dialog->DatePicker->calendarPopup());
             QVERIFY(dialog->lblAlarmSoundFile->isReadOnly());
             QCOMPARE(dialog->btnOK->text(), QStringLiteral("设置闹铃"));
-            QCOMPARE(dialog->Button4->text(), QStringLiteral("取消闹铃"));
+            QCOMPARE(dialog->btnCancelAlarm->text(), QStringLiteral("取消闹铃"));
             QCOMPARE(dialog->btnOK->geometry(), QRect(120, 248, 81, 25));
             // Centred over its note.
             QVERIFY((dialog->frameGeometry().center() - note->frameGeometry().center()).manhattanLength() <= 2);
@@ -187,9 +167,9 @@ private slots:
             QCOMPARE(dialog->focusWidget(), dialog->btnOK);
             for (QPushButton *button : dialog->findChildren<QPushButton *>())
                 QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
-            const QList<QWidget *> stops = {dialog->btnOK,   dialog->DatePicker, dialog->TimePicker,
-                                            dialog->Button1, dialog->Button2,    dialog->lblAlarmSoundFile,
-                                            dialog->Button3, dialog->Button4};
+            const QList<QWidget *> stops = {dialog->btnOK,       dialog->DatePicker,    dialog->TimePicker,
+                                            dialog->btnOpenFile, dialog->btnPlay,       dialog->lblAlarmSoundFile,
+                                            dialog->btnNow,      dialog->btnCancelAlarm};
             QList<QWidget *> order;
             QWidget *w = dialog->btnOK;
             do {
@@ -241,7 +221,7 @@ private slots:
         FormMain->SoundFile = defaultSound;
         TFormNote *note = newNote();
         if (state != QLatin1String("none"))
-            arm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
+            armAlarm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
         if (state == QLatin1String("fired")) {
             // What the main timer leaves behind: the values stay, the alarm is off.
             note->AlarmOn = false;
@@ -286,7 +266,7 @@ private slots:
         runDialog(note, [&](TFormAlarm *dialog) {
             dialog->TimePicker->setTime(QTime(23, 59, 58));
             dialog->DatePicker->setDate(QDate(2025, 12, 31));
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnOpenFile, Qt::LeftButton);
             QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
         });
         QVERIFY(note->AlarmOn);
@@ -303,7 +283,7 @@ private slots:
         runDialog(note, [&](TFormAlarm *dialog) {
             QCOMPARE(dialog->TimePicker->time(), QTime(10, 15, 0));
             f.program.setNow(QDateTime(QDate(2024, 3, 6), QTime(8, 0, 5, 999)));
-            QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnNow, Qt::LeftButton);
             QCOMPARE(dialog->TimePicker->time(), QTime(8, 0, 5));
             QCOMPARE(dialog->DatePicker->date(), QDate(2024, 3, 6));
             QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
@@ -327,7 +307,7 @@ private slots:
         Fixture f;
         TFormNote *note = newNote();
         const TDateTime date = EncodeDate(2024, 12, 24), time = EncodeTime(6, 30, 45, 0);
-        arm(note, date, time, QStringLiteral("/media/bell.ogg"));
+        armAlarm(note, date, time, QStringLiteral("/media/bell.ogg"));
         if (state == QLatin1String("fired")) {
             note->AlarmOn = false;
             note->AlarmFired = true;
@@ -340,7 +320,7 @@ private slots:
 
         bool closed = false;
         runDialog(note, [&](TFormAlarm *dialog) {
-            QTest::mouseClick(dialog->Button4, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnCancelAlarm, Qt::LeftButton);
             closed = !dialog->isVisible();
         });
         QVERIFY(closed);
@@ -360,7 +340,7 @@ private slots:
     {
         Fixture f;
         TFormNote *note = newNote();
-        arm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
+        armAlarm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
         bool openAfterEscape = false, closed = false;
         runDialog(note, [&](TFormAlarm *dialog) {
             dialog->TimePicker->setTime(QTime(1, 2, 3));
@@ -422,7 +402,7 @@ private slots:
             QVERIFY(dialog->TimePicker->time() != before);
             // Enter on another button clicks that one.
             f.program.setNow(QDateTime(QDate(2024, 3, 6), QTime(8, 0, 5)));
-            QTest::keyClick(dialog->Button3, Qt::Key_Return);
+            QTest::keyClick(dialog->btnNow, Qt::Key_Return);
             QCOMPARE(dialog->DatePicker->date(), QDate(2024, 3, 6));
             // No button is the default one: Enter in the file box does nothing.
             QTest::keyClick(dialog->lblAlarmSoundFile, Qt::Key_Return);
@@ -447,11 +427,11 @@ private slots:
         });
         runDialog(note, [&](TFormAlarm *dialog) {
             answer = QString(); // cancelled
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnOpenFile, Qt::LeftButton);
             QCOMPARE(dialog->lblAlarmSoundFile->text(), QStringLiteral("/snd/Cuckoo.wav"));
             QCOMPARE(offered, alarmdialog::nameFilters(alarmdialog::OpenFilter));
             answer = QStringLiteral("/media/新闹铃.mp3");
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnOpenFile, Qt::LeftButton);
             QCOMPARE(dialog->lblAlarmSoundFile->text(), QStringLiteral("/media/新闹铃.mp3"));
             QVERIFY(dialog->isVisible());
             QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
@@ -468,19 +448,19 @@ private slots:
         dialogs::setOpenFileHook([&](const QStringList &) { return chosen; });
         runDialog(note, [&](TFormAlarm *dialog) {
             // Empty file box: nothing is started.
-            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnPlay, Qt::LeftButton);
             QVERIFY(!FormMain->menuStopPlaying->isVisible());
             QVERIFY(!FormPlay->isVisible());
             // A file that cannot be played fails quietly and shows nothing; the dialog stays open.
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnOpenFile, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnPlay, Qt::LeftButton);
             QVERIFY(!FormMain->menuStopPlaying->isVisible());
             QVERIFY(!FormPlay->isVisible());
             QVERIFY(dialog->isVisible());
             // A sound is tried out in the play window, shown at once and looping.
             chosen = mediafixtures::shortWav(f.program.folder());
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnOpenFile, Qt::LeftButton);
+            QTest::mouseClick(dialog->btnPlay, Qt::LeftButton);
             QVERIFY(FormMain->menuStopPlaying->isVisible());
             QVERIFY(FormPlay->isVisible());
             QVERIFY(FormPlay->LoopPlay);
@@ -506,14 +486,14 @@ private slots:
         QFETCH(bool, icon);
         Fixture f;
         TFormNote *note = newNote();
-        arm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
+        armAlarm(note, EncodeDate(2024, 12, 24), EncodeTime(6, 30, 45, 0), QStringLiteral("/media/bell.ogg"));
         int shown = 0;
         dialogs::setExecuteHook([&](QDialog *dialog) {
             auto *alarm = qobject_cast<TFormAlarm *>(dialog);
             ++shown;
             // The existing alarm is shown: the command read the check mark before anything changed it.
             if (alarm && alarm->TimePicker->time() == QTime(6, 30, 45))
-                QTest::mouseClick(alarm->Button4, Qt::LeftButton);
+                QTest::mouseClick(alarm->btnCancelAlarm, Qt::LeftButton);
             return false;
         });
         if (icon)
@@ -541,8 +521,8 @@ private slots:
         Fixture f;
         TFormNote *first = newNote();
         TFormNote *other = newNote();
-        arm(other, EncodeDate(2024, 5, 1), EncodeTime(9, 0, 0, 0), QStringLiteral("/media/other.wav"));
-        arm(first, EncodeDate(2024, 4, 1), EncodeTime(8, 0, 0, 0), QStringLiteral("/media/first.wav"));
+        armAlarm(other, EncodeDate(2024, 5, 1), EncodeTime(9, 0, 0, 0), QStringLiteral("/media/other.wav"));
+        armAlarm(first, EncodeDate(2024, 4, 1), EncodeTime(8, 0, 0, 0), QStringLiteral("/media/first.wav"));
         TFormNote *created = nullptr;
         runDialog(first, [&](TFormAlarm *dialog) {
             // The user activates the other note, then creates a third one, while the dialog is open.
@@ -550,7 +530,7 @@ private slots:
             created = newNote();
             FormMain->CurrentNote = created->NoteNumber;
             dialog->TimePicker->setTime(QTime(7, 7, 7));
-            QTest::mouseClick(cancel ? dialog->Button4 : dialog->btnOK, Qt::LeftButton);
+            QTest::mouseClick(cancel ? dialog->btnCancelAlarm : dialog->btnOK, Qt::LeftButton);
         });
         QCOMPARE(first->AlarmOn, !cancel);
         QCOMPARE(first->menuNoteAlarm->isChecked(), !cancel);

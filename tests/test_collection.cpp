@@ -13,7 +13,7 @@ QList<bool> enabledStates()
     TFormMain *m = FormMain;
     QList<bool> states;
     for (const QAction *item :
-         {m->emnuUndeleteLastNote, m->menuShowNotes, m->menuShowAllNotes, m->menuAlarmednote, m->menuAllHiddenNotes,
+         {m->menuUndeleteLastNote, m->menuShowNotes, m->menuShowAllNotes, m->menuAlarmednote, m->menuAllHiddenNotes,
           m->menuHidenotes, m->menuHideAllNotes, m->menuHideAlarmedNotes, m->menuArrangeVisibleNotes, m->menuFindNote})
         states << itemEnabled(item);
     return states;
@@ -43,7 +43,7 @@ private slots:
     {
         TestProgram program;
         program.start();
-        FormMain->emnuNewNoteClick();
+        FormMain->menuNewNoteClick();
         TFormNote *note = FormMain->Notes[1];
         QCOMPARE(note->NoteNumber, 1);
         QCOMPARE(note->geometry(), QRect(10, 20, 200, 180));
@@ -227,8 +227,8 @@ private slots:
         FormMain->UpdateMenu();
         QCOMPARE(enabledStates(), QList<bool>({true, false, false, false, false, false, false, false, false, false}));
         // Items that UpdateMenu does not touch keep the layout's states.
-        QVERIFY(FormMain->emnuNewNote->isEnabled());
-        QVERIFY(FormMain->Cascade1->isEnabled());
+        QVERIFY(FormMain->menuNewNote->isEnabled());
+        QVERIFY(FormMain->menuCascade->isEnabled());
         QVERIFY(!FormMain->menuFindNote->isVisible());
         QVERIFY(!FormMain->menuStopPlaying->isVisible());
         QVERIFY(!FormMain->MenuBackupRestore->isVisible());
@@ -268,7 +268,7 @@ private slots:
             QVERIFY(FormMain->Notes[size_t(n)]->isVisible());
 
         FormMain->Notes[6]->hide();
-        FormMain->BringdesktopnotestofrontAltShiftD1Click();
+        FormMain->menuBringNotesToFrontClick();
         QTRY_COMPARE(QApplication::activeWindow(), FormMain->Notes[7]);
         QVERIFY(!FormMain->Notes[6]->isVisible());
     }
@@ -283,7 +283,7 @@ private slots:
             if (n != 2 && n != 5 && n != 9)
                 FormMain->Notes[size_t(n)]->hide();
         FormMain->Notes[3]->setGeometry(400, 400, 150, 120);
-        FormMain->Cascade1Click();
+        FormMain->menuCascadeClick();
         QCOMPARE(FormMain->Notes[2]->geometry(), QRect(10, 20, 200, 180));
         QCOMPARE(FormMain->Notes[5]->geometry(), QRect(35, 45, 200, 180));
         QCOMPARE(FormMain->Notes[9]->geometry(), QRect(60, 70, 200, 180));
@@ -344,15 +344,15 @@ private slots:
             FormMain->FormDblClick();
         FormMain->Notes[2]->hide();
         const QRect hidden = FormMain->Notes[2]->geometry();
-        FormMain->ile1Click();
+        FormMain->menuTileClick();
         QCOMPARE(FormMain->Notes[1]->geometry(), QRect(15, 15, 504, 361));
         QCOMPARE(FormMain->Notes[3]->geometry(), QRect(519, 15, 504, 361));
         QCOMPARE(FormMain->Notes[4]->geometry(), QRect(15, 376, 504, 361));
         QCOMPARE(FormMain->Notes[2]->geometry(), hidden);
         // With no visible note nothing changes.
         FormMain->menuHideAllNotesClick();
-        FormMain->ile1Click();
-        FormMain->Cascade1Click();
+        FormMain->menuTileClick();
+        FormMain->menuCascadeClick();
         QCOMPARE(FormMain->Notes[1]->geometry(), QRect(15, 15, 504, 361));
     }
 };

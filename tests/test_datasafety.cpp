@@ -1,5 +1,6 @@
 // What the user wrote survives odd input and failing files: one-line fields stay one line, delete
 // and undelete move note and memo whole or not at all, texts from files show as plain text.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/generalsettings.h"
@@ -12,11 +13,6 @@
 #include <QtTest>
 
 namespace {
-void deleteNote(int n)
-{
-    FormMain->Notes[size_t(n)]->menuDeletenote->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A directory with a file in it: nothing can remove or replace it by a plain file.
 void blockWithDirectory(TestProgram &program, const QString &relative)
@@ -61,7 +57,7 @@ private slots:
         program.writeBytes("note/1.wav", "RIFF-memo");
         FormMain->Notes[1]->menuVoiceMemo->setChecked(true);
         deleteNote(1);
-        FormMain->emnuUndeleteLastNote->trigger();
+        FormMain->menuUndeleteLastNote->trigger();
         // On disk at once, not only at the next minute's save.
         QVERIFY(program.readBytes("note/1.txt").contains("keep me"));
         QCOMPARE(program.readBytes("note/1.wav"), QByteArray("RIFF-memo"));
@@ -79,7 +75,7 @@ private slots:
         program.writeBytes("note/1.wav", "RIFF-memo");
         deleteNote(1);
         blockWithDirectory(program, "note/1.wav");
-        FormMain->emnuUndeleteLastNote->trigger();
+        FormMain->menuUndeleteLastNote->trigger();
         QCOMPARE(program.errors.size(), 1);
         QVERIFY(FormMain->NoteUsed[1]);
         QVERIFY(!FormMain->Notes[1]->menuVoiceMemo->isChecked());

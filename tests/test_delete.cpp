@@ -1,4 +1,5 @@
 // Deleting a note with one level of undo: the store of note/delete.txt and note/delete.wav.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "platform/menus.h"
@@ -10,12 +11,6 @@ void makeNotes(int count)
 {
     for (int i = 0; i < count; ++i)
         FormMain->FormDblClick();
-}
-
-void deleteNote(int n)
-{
-    FormMain->Notes[size_t(n)]->menuDeletenote->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 } // namespace
 
@@ -41,19 +36,19 @@ private slots:
         QVERIFY(!QFileInfo::exists(program.path("note/2.wav")));
         QCOMPARE(program.readBytes("note/delete.wav"), QByteArray("RIFF-memo"));
         QVERIFY(program.readLines("note/delete.txt").contains(QStringLiteral("会议")));
-        QVERIFY(itemEnabled(FormMain->emnuUndeleteLastNote));
+        QVERIFY(itemEnabled(FormMain->menuUndeleteLastNote));
 
         // Slot 1 freed meanwhile: the note comes back as note 1.
         deleteNote(1);
         QCOMPARE(program.readBytes("note/delete.wav"), QByteArray());
         QVERIFY(!QFileInfo::exists(program.path("note/delete.wav")));
-        FormMain->emnuUndeleteLastNoteClick();
+        FormMain->menuUndeleteLastNoteClick();
         QVERIFY(FormMain->NoteUsed[1]);
         // The second delete replaced the first: the restored note is the former note 1.
         QCOMPARE(FormMain->Notes[1]->CaptionText, QString());
         QVERIFY(!FormMain->Notes[1]->menuVoiceMemo->isChecked());
         QVERIFY(!QFileInfo::exists(program.path("note/delete.txt")));
-        QVERIFY(!itemEnabled(FormMain->emnuUndeleteLastNote));
+        QVERIFY(!itemEnabled(FormMain->menuUndeleteLastNote));
     }
 
     void restoredNoteKeepsItsState()
@@ -73,7 +68,7 @@ private slots:
             return lines;
         }());
         program.writeBytes("note/delete.wav", "RIFF-memo");
-        FormMain->emnuUndeleteLastNoteClick();
+        FormMain->menuUndeleteLastNoteClick();
         TFormNote *back = FormMain->Notes[1];
         QVERIFY(FormMain->NoteUsed[1]);
         QCOMPARE(back->geometry(), QRect(300, 200, 240, 220));
@@ -117,7 +112,7 @@ private slots:
         deleteNote(deleted);
         if (newNoteBetween)
             FormMain->FormDblClick();
-        FormMain->emnuUndeleteLastNoteClick();
+        FormMain->menuUndeleteLastNoteClick();
         QCOMPARE(notePlainText(FormMain->Notes[size_t(restoredAs)]->NoteMemo), QString::number(deleted) + "\n");
     }
 
@@ -142,13 +137,13 @@ private slots:
         program.writeFile("note/delete.txt", lines);
         program.writeBytes("note/delete.wav", "memo");
         program.start();
-        FormMain->emnuUndeleteLastNote->trigger();
+        FormMain->menuUndeleteLastNote->trigger();
         QCOMPARE(program.errors, QStringList({QStringLiteral("日期编码参数无效.")}));
         QVERIFY(!FormMain->NoteUsed[1]);
         QCOMPARE(FormMain->FindFreeSlot(), 1);
         QVERIFY(QFileInfo::exists(program.path("note/delete.txt")));
         QVERIFY(QFileInfo::exists(program.path("note/delete.wav")));
-        QVERIFY(itemEnabled(FormMain->emnuUndeleteLastNote));
+        QVERIFY(itemEnabled(FormMain->menuUndeleteLastNote));
     }
 
     void storeRemovedOutsideTheProgram()
@@ -157,9 +152,9 @@ private slots:
         program.writeFile("note/delete.txt", TestProgram::noteLines());
         program.start();
         QFile::remove(program.path("note/delete.txt"));
-        FormMain->emnuUndeleteLastNoteClick();
+        FormMain->menuUndeleteLastNoteClick();
         QVERIFY(!FormMain->NoteUsed[1]);
-        QVERIFY(!itemEnabled(FormMain->emnuUndeleteLastNote));
+        QVERIFY(!itemEnabled(FormMain->menuUndeleteLastNote));
     }
 
     void noFreeSlotKeepsTheStore()
@@ -168,7 +163,7 @@ private slots:
         program.writeFile("note/delete.txt", TestProgram::noteLines());
         program.start();
         makeNotes(100);
-        FormMain->emnuUndeleteLastNoteClick();
+        FormMain->menuUndeleteLastNoteClick();
         QCOMPARE(program.messages.size(), 1);
         QVERIFY(QFileInfo::exists(program.path("note/delete.txt")));
     }

@@ -200,7 +200,7 @@ private slots:
         TFormNote *note = startWithNoteAt(QPoint(300, 250));
         QVERIFY(note);
         withAlarmDialog(note, [&](TFormAlarm *dialog) {
-            dialog->Button2->click();
+            dialog->btnPlay->click();
             QTRY_VERIFY(FormPlay->isVisible() && FormPlay->FilterGraph->active());
             QVERIFY(QTest::qWaitForWindowExposed(FormPlay));
             if (fromTray) {

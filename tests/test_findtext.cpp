@@ -1,6 +1,7 @@
 // The find dialog: the text search and the visit order, the search over the notes (which notes are
 // shown, the selection, the focus, not found), its keys, its controls at each opening, and the two
 // commands that open it.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/FindText.h"
@@ -143,15 +144,7 @@ class TestFindText : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The offscreen platform cannot raise windows; showing a note raises it.
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (!text.contains(QLatin1String("does not support raise()")))
-                previous(type, context, text);
-        });
-    }
+    void initTestCase() { silencePlatformWarnings(); }
 
     // ---- The search in one text ----
 
@@ -523,16 +516,16 @@ private slots:
                 const Qt::WindowFlags flags = dialog->windowFlags();
                 QVERIFY(flags & Qt::WindowCloseButtonHint);
                 QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-                QCOMPARE(dialog->Label1->text(), QStringLiteral("查找什么"));
+                QCOMPARE(dialog->lblFindWhat->text(), QStringLiteral("查找什么"));
                 QCOMPARE(dialog->cbSearchAll->text(), QStringLiteral("搜索全部便条"));
                 QCOMPARE(dialog->cbWholeWord->text(), QStringLiteral("全字匹配"));
                 QCOMPARE(dialog->cbMatchCase->text(), QStringLiteral("区分大小写"));
                 QCOMPARE(dialog->btnFind->text(), QStringLiteral("查找"));
                 QCOMPARE(dialog->btnCancel->text(), QStringLiteral("取消"));
                 QCOMPARE(dialog->btnHelp->text(), QStringLiteral("帮助"));
-                QCOMPARE(dialog->Label2->text(), QStringLiteral("按 F3 查找下一个  )"));
-                QVERIFY(!dialog->Bevel1->isVisible());
-                QVERIFY(!dialog->Label2->isVisible());
+                QCOMPARE(dialog->lblF3Hint->text(), QStringLiteral("按 F3 查找下一个  )"));
+                QVERIFY(!dialog->divider->isVisible());
+                QVERIFY(!dialog->lblF3Hint->isVisible());
                 QCOMPARE(dialog->edFindText->geometry(), QRect(88, 14, 185, 21));
                 QCOMPARE(dialog->btnFind->geometry(), QRect(296, 16, 65, 25));
                 for (QPushButton *button : {dialog->btnFind, dialog->btnCancel, dialog->btnHelp})

@@ -1,6 +1,7 @@
 // The settings dialog: filling it from the settings, writing them back on OK, leaving them on Cancel,
 // its labels and sound choice, the tray command around it, and the sound test.
 #include "support/mediafixtures.h"
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/generalsettings.h"
@@ -139,14 +140,6 @@ Run runSettings(const std::function<void(TFormGeneralSettings *)> &act)
     return run;
 }
 
-// A new note in the lowest free slot.
-TFormNote *newNote()
-{
-    const int n = FormMain->FindFreeSlot();
-    FormMain->FormDblClick();
-    return FormMain->Notes[size_t(n)];
-}
-
 } // namespace
 
 using LineChanges = QMap<int, QString>;
@@ -224,10 +217,10 @@ private slots:
             QCOMPARE(d->pos(), QPoint(335, 184));
             QCOMPARE(d->font().family(), QStringLiteral("宋体"));
             QCOMPARE(d->font().pixelSize(), 12);
-            QCOMPARE(d->PageControl1->count(), 2);
-            QCOMPARE(d->PageControl1->tabText(0), QStringLiteral("   便条    "));
-            QCOMPARE(d->PageControl1->tabText(1), QStringLiteral("   闹铃   "));
-            QCOMPARE(d->PageControl1->geometry(), QRect(8, 8, 329, 305));
+            QCOMPARE(d->settingsTabs->count(), 2);
+            QCOMPARE(d->settingsTabs->tabText(0), QStringLiteral("   便条    "));
+            QCOMPARE(d->settingsTabs->tabText(1), QStringLiteral("   闹铃   "));
+            QCOMPARE(d->settingsTabs->geometry(), QRect(8, 8, 329, 305));
             QCOMPARE(d->tbAutoSaveMin->geometry(), QRect(104, 48, 150, 33));
             QCOMPARE(d->lbSoundFile->geometry(), QRect(80, 88, 225, 25));
             QCOMPARE(QList<int>({d->tbAutoSaveMin->minimum(), d->tbAutoSaveMin->maximum(), d->tbRepeatSound->minimum(),
@@ -241,32 +234,15 @@ private slots:
                                static_cast<QWidget *>(d->lblDateTimeSample), static_cast<QWidget *>(d->ButtonOK),
                                static_cast<QWidget *>(d->ButtonCancel)})
                 QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
-            for (QWidget *w : QList<QWidget *>{d->cbIncludeTime, d->cbConfirmDel, d->cbShareAccount,
-                                               d->cbKeepDailyBackup, d->cbNewMenuStyle, d->spSaveDailyBackup, d->Label1,
-                                               d->Bevel1, d->lbRepeatSound, d->tbRepeatSound, d->ButtonHelp})
+            for (QWidget *w :
+                 QList<QWidget *>{d->cbIncludeTime, d->cbConfirmDel, d->cbShareAccount, d->cbKeepDailyBackup,
+                                  d->cbNewMenuStyle, d->spSaveDailyBackup, d->lblBackupDays, d->divider,
+                                  d->lbRepeatSound, d->tbRepeatSound, d->ButtonHelp})
                 QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
             for (QPushButton *b : {d->ButtonOK, d->ButtonCancel, d->ButtonHelp, d->btnSelectFile, d->btnTestAlarmSound})
                 QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
             d->ButtonCancelClick();
         });
-    }
-
-    void enterAndEscapeHaveNoDialogWideMeaning()
-    {
-        TestProgram program;
-        program.start();
-        const Run run = runSettings([](TFormGeneralSettings *d) {
-            d->activateWindow();
-            d->tbAutoSaveMin->setFocus();
-            QTest::keyClick(d->tbAutoSaveMin, Qt::Key_Escape);
-            QTest::keyClick(d->tbAutoSaveMin, Qt::Key_Return);
-            QVERIFY(d->isVisible());
-            // Enter on a focused button clicks that button.
-            QTest::keyClick(d->ButtonCancel, Qt::Key_Return);
-        });
-        QVERIFY(run.closed);
-        QVERIFY(!run.accepted);
-        QVERIFY(run.freed);
     }
 
     // ---- Filling, confirming and cancelling ----

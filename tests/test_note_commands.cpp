@@ -1,5 +1,6 @@
 // The note window's commands: title editor, date, closing the in-place editors, lock, colours,
 // font, hide, stay on top, the main menu at the note, sending by e-mail and the alarm command.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/alarm.h"
@@ -18,8 +19,6 @@
 #include <QWindow>
 
 namespace {
-
-QPoint inWindow(TFormNote *note, QWidget *widget, QPoint p) { return widget->mapTo(note, p); }
 
 QString today() { return QStringLiteral("Mar 05, 2024"); }
 
@@ -48,12 +47,8 @@ class TestNoteCommands : public QObject {
     // A new note, shown and focused, 200 x 180 at 10,20; menus and links are captured.
     void openNote()
     {
-        program = new TestProgram();
-        program->start();
-        FormMain->FormDblClick();
-        note = FormMain->Notes[1];
+        note = startWithOneNote(program);
         QVERIFY(note);
-        QVERIFY(QTest::qWaitForWindowExposed(note));
         setPopupHook([this](QMenu *menu, const QPoint &at) { popups.append({menu, at}); });
         shell::setOpenLinkHook([this](const QString &link) {
             links.append(link);
@@ -79,15 +74,7 @@ class TestNoteCommands : public QObject {
     QWidget *calendarPopup() { return note->DatePicker->calendarWidget()->window(); }
 
 private slots:
-    void initTestCase()
-    {
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (!text.contains(QLatin1String("does not support raise()")) &&
-                !text.contains(QLatin1String("does not support propagateSizeHints()")))
-                previous(type, context, text);
-        });
-    }
+    void initTestCase() { silencePlatformWarnings({QStringLiteral("does not support propagateSizeHints()")}); }
 
     void cleanup()
     {
@@ -285,7 +272,7 @@ private slots:
                                    note->menuDeletenote};
         QList<QAction *> available = {
             note->menuSendTo,   note->menuVoiceMemo, note->menuPinletNotes, note->menuLockNote, note->menuNoteAlarm,
-            note->menuSaveNote, note->menuHidenote,  note->Today,           note->SpecifyDate,  note->Captionsetting1};
+            note->menuSaveNote, note->menuHidenote,  note->Today,           note->SpecifyDate,  note->menuCaptionColor};
         for (bool locked : {true, false}) {
             note->menuLockNote->trigger();
             QCOMPARE(note->menuLockNote->isChecked(), locked);
@@ -329,7 +316,7 @@ private slots:
             colors->setCurrentColor(QColor(0x12, 0x34, 0x56));
             return confirmed;
         });
-        (caption ? note->Captionsetting1 : note->menuColor)->trigger();
+        (caption ? note->menuCaptionColor : note->menuColor)->trigger();
         QCOMPARE(given, colorFromTColor(before));
         const TColor after = confirmed ? 0x00563412 : before;
         QCOMPARE(panel->color(), after);
@@ -409,7 +396,7 @@ private slots:
         note->menuColor->trigger();
         note->menuFonts->trigger();
         QCOMPARE(dialogsRun, 0);
-        note->Captionsetting1->trigger();
+        note->menuCaptionColor->trigger();
         QCOMPARE(dialogsRun, 1);
         QCOMPARE(note->PCaption->color(), 0x00030201);
         note->NoteDate = EncodeDate(2020, 1, 1);
@@ -518,11 +505,11 @@ private slots:
                                                     "menuStayOnTop|总在最前面(&T)|00111",
                                                     "menuLockNote|锁定便条(&L)|11111",
                                                     "menuNoteAlarm|设置闹铃|11111",
-                                                    "N2||11000",
+                                                    "separatorBeforeFonts||11000",
                                                     "menuFonts|字体(&F)|10001",
                                                     "menuColor|颜色(&C)|10001",
                                                     "menuEditText|编辑文本(&E)|01000",
-                                                    "N1||01000",
+                                                    "separatorBeforeFindText||01000",
                                                     "menuFindtext|查找文本(&F)...|01001",
                                                     "menuCalculate|计划|01000",
                                                     "menuHotlink|创建热连接到文件...|01000",
@@ -540,9 +527,9 @@ private slots:
         QCOMPARE(captionMenu, note->CaptionMenu);
         QCOMPARE(captionMenu->objectName(), QStringLiteral("CaptionMenu"));
         QCOMPARE(describe(captionMenu->actions()),
-                 QStringList({"Changedate1|更改日期|11001", "Captionsetting1|标题颜色|11001"}));
-        QVERIFY(note->Changedate1->menu());
-        QCOMPARE(describe(note->Changedate1->menu()->actions()),
+                 QStringList({"menuChangeDate|更改日期|11001", "menuCaptionColor|标题颜色|11001"}));
+        QVERIFY(note->menuChangeDate->menu());
+        QCOMPARE(describe(note->menuChangeDate->menu()->actions()),
                  QStringList({"Today|今天|11001", "SpecifyDate|指定日期|11001"}));
 
         // The menus are made once; the items keep working through them.

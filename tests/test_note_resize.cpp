@@ -2,6 +2,7 @@
 // mode and cursor they select, the resize steps with their 111-pixel minimum, and the move by the
 // caption label. The window tests drive the note with mouse events through its window, as the
 // window system delivers them (the pressed widget keeps the pointer until the button comes up).
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "platform/window.h"
@@ -12,11 +13,9 @@
 #include <QWindow>
 
 using noteframe::Edges;
+using Mode = noteframe::SizeMode;
 
 namespace {
-
-// Where a point of a panel lies on the screen and in the note's window.
-QPoint inWindow(TFormNote *note, QWidget *panel, QPoint p) { return panel->mapTo(note, p); }
 
 // Moves the pointer to a screen point (the window may have moved since the last event).
 void pointerTo(TFormNote *note, QPoint global) { QTest::mouseMove(note->windowHandle(), global - note->pos()); }
@@ -44,12 +43,8 @@ class TestNoteResize : public QObject {
     // Creates a new note (200 x 180 at 10,20), shown, with menus answered by the popup hook.
     void openNote()
     {
-        program = new TestProgram();
-        program->start();
-        FormMain->FormDblClick();
-        note = FormMain->Notes[1];
+        note = startWithOneNote(program);
         QVERIFY(note);
-        QVERIFY(QTest::qWaitForWindowExposed(note));
         QCOMPARE(note->geometry(), QRect(10, 20, 200, 180));
         popups.clear();
         setPopupHook([this](QMenu *menu, const QPoint &) { popups.append(menu); });
@@ -68,14 +63,8 @@ class TestNoteResize : public QObject {
 private slots:
     void initTestCase()
     {
-        // Drags beyond the window are the point of several tests; the offscreen platform cannot raise.
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (text.contains(QLatin1String("occurs outside target window")) ||
-                text.contains(QLatin1String("does not support raise()")))
-                return;
-            previous(type, context, text);
-        });
+        // Drags beyond the window are the point of several tests.
+        silencePlatformWarnings({QStringLiteral("occurs outside target window")});
     }
 
     void cleanup() { closeNote(); }
@@ -143,26 +132,26 @@ private slots:
         QTest::addColumn<bool>("right");
         QTest::addColumn<bool>("top");
         QTest::addColumn<bool>("bottom");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<Mode>("mode");
         QTest::addColumn<int>("cursor");
         const int arrow = Qt::ArrowCursor, nwse = Qt::SizeFDiagCursor, ns = Qt::SizeVerCursor,
                   nesw = Qt::SizeBDiagCursor, we = Qt::SizeHorCursor;
-        QTest::newRow("none") << false << false << false << false << 0 << arrow;
-        QTest::newRow("left") << true << false << false << false << 8 << we;
-        QTest::newRow("right") << false << true << false << false << 4 << we;
-        QTest::newRow("top") << false << false << true << false << 2 << ns;
-        QTest::newRow("bottom") << false << false << false << true << 6 << ns;
-        QTest::newRow("left top") << true << false << true << false << 1 << nwse;
-        QTest::newRow("right top") << false << true << true << false << 3 << nesw;
-        QTest::newRow("left bottom") << true << false << false << true << 7 << nesw;
-        QTest::newRow("right bottom") << false << true << false << true << 5 << nwse;
-        QTest::newRow("left right") << true << true << false << false << 8 << we;
-        QTest::newRow("top bottom") << false << false << true << true << 6 << ns;
-        QTest::newRow("left right top") << true << true << true << false << 3 << nesw;
-        QTest::newRow("left right bottom") << true << true << false << true << 7 << nesw;
-        QTest::newRow("left top bottom") << true << false << true << true << 7 << nesw;
-        QTest::newRow("right top bottom") << false << true << true << true << 5 << nwse;
-        QTest::newRow("all") << true << true << true << true << 7 << nesw;
+        QTest::newRow("none") << false << false << false << false << Mode::None << arrow;
+        QTest::newRow("left") << true << false << false << false << Mode::Left << we;
+        QTest::newRow("right") << false << true << false << false << Mode::Right << we;
+        QTest::newRow("top") << false << false << true << false << Mode::Top << ns;
+        QTest::newRow("bottom") << false << false << false << true << Mode::Bottom << ns;
+        QTest::newRow("left top") << true << false << true << false << Mode::TopLeft << nwse;
+        QTest::newRow("right top") << false << true << true << false << Mode::TopRight << nesw;
+        QTest::newRow("left bottom") << true << false << false << true << Mode::BottomLeft << nesw;
+        QTest::newRow("right bottom") << false << true << false << true << Mode::BottomRight << nwse;
+        QTest::newRow("left right") << true << true << false << false << Mode::Left << we;
+        QTest::newRow("top bottom") << false << false << true << true << Mode::Bottom << ns;
+        QTest::newRow("left right top") << true << true << true << false << Mode::TopRight << nesw;
+        QTest::newRow("left right bottom") << true << true << false << true << Mode::BottomLeft << nesw;
+        QTest::newRow("left top bottom") << true << false << true << true << Mode::BottomLeft << nesw;
+        QTest::newRow("right top bottom") << false << true << true << true << Mode::BottomRight << nwse;
+        QTest::newRow("all") << true << true << true << true << Mode::BottomLeft << nesw;
     }
     void modeAndCursor()
     {
@@ -170,48 +159,50 @@ private slots:
         QFETCH(bool, right);
         QFETCH(bool, top);
         QFETCH(bool, bottom);
-        QFETCH(int, mode);
+        QFETCH(Mode, mode);
         QCOMPARE(noteframe::sizeMode({left, right, top, bottom}), mode);
         QTEST(int(noteframe::sizeCursor(mode)), "cursor");
     }
 
     void steps_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<Mode>("mode");
         QTest::addColumn<bool>("onMemo");
         QTest::addColumn<int>("x");
         QTest::addColumn<int>("y");
         QTest::addColumn<QRect>("expected");
         // The window: 200 x 180 at 50,60.
         const QRect g(50, 60, 200, 180);
-        QTest::newRow("right 110 refused") << 4 << false << 110 << 10 << g;
-        QTest::newRow("right 111") << 4 << false << 111 << 10 << QRect(50, 60, 111, 180);
-        QTest::newRow("right outward") << 4 << true << 260 << 10 << QRect(50, 60, 260, 180);
-        QTest::newRow("bottom 85 refused") << 6 << true << 10 << 85 << g;
-        QTest::newRow("bottom 86") << 6 << true << 10 << 86 << QRect(50, 60, 200, 111);
-        QTest::newRow("left -10") << 8 << false << -10 << 10 << QRect(40, 60, 210, 180);
-        QTest::newRow("left 90 refused") << 8 << true << 90 << 10 << g;
-        QTest::newRow("left 89") << 8 << true << 89 << 10 << QRect(139, 60, 111, 180);
-        QTest::newRow("top 70 refused") << 2 << false << 10 << 70 << g;
-        QTest::newRow("top 69") << 2 << false << 10 << 69 << QRect(50, 129, 200, 111);
-        QTest::newRow("top -30") << 2 << true << 10 << -30 << QRect(50, 30, 200, 210);
-        QTest::newRow("top-left, width refused") << 1 << false << 95 << -20 << QRect(50, 40, 200, 200);
-        QTest::newRow("top-left, height refused") << 1 << false << -20 << 75 << QRect(30, 60, 220, 180);
-        QTest::newRow("top-left, both") << 1 << true << 20 << 30 << QRect(70, 90, 180, 150);
-        QTest::newRow("top-right, width refused") << 3 << false << 100 << -20 << QRect(50, 40, 200, 200);
-        QTest::newRow("top-right, height refused") << 3 << false << 300 << 75 << QRect(50, 60, 300, 180);
-        QTest::newRow("bottom-right, height refused") << 5 << true << 300 << 50 << QRect(50, 60, 300, 180);
-        QTest::newRow("bottom-right, width refused") << 5 << true << 100 << 200 << QRect(50, 60, 200, 225);
-        QTest::newRow("bottom-left, width refused") << 7 << true << 95 << 200 << QRect(50, 60, 200, 225);
-        QTest::newRow("bottom-left, both") << 7 << true << -5 << 100 << QRect(45, 60, 205, 125);
-        QTest::newRow("bottom-right on caption") << 5 << false << 300 << 200 << g;
-        QTest::newRow("bottom on caption") << 6 << false << 10 << 200 << g;
-        QTest::newRow("bottom-left on caption") << 7 << false << -5 << 200 << g;
-        QTest::newRow("mode 0") << 0 << true << 300 << 300 << g;
+        QTest::newRow("right 110 refused") << Mode::Right << false << 110 << 10 << g;
+        QTest::newRow("right 111") << Mode::Right << false << 111 << 10 << QRect(50, 60, 111, 180);
+        QTest::newRow("right outward") << Mode::Right << true << 260 << 10 << QRect(50, 60, 260, 180);
+        QTest::newRow("bottom 85 refused") << Mode::Bottom << true << 10 << 85 << g;
+        QTest::newRow("bottom 86") << Mode::Bottom << true << 10 << 86 << QRect(50, 60, 200, 111);
+        QTest::newRow("left -10") << Mode::Left << false << -10 << 10 << QRect(40, 60, 210, 180);
+        QTest::newRow("left 90 refused") << Mode::Left << true << 90 << 10 << g;
+        QTest::newRow("left 89") << Mode::Left << true << 89 << 10 << QRect(139, 60, 111, 180);
+        QTest::newRow("top 70 refused") << Mode::Top << false << 10 << 70 << g;
+        QTest::newRow("top 69") << Mode::Top << false << 10 << 69 << QRect(50, 129, 200, 111);
+        QTest::newRow("top -30") << Mode::Top << true << 10 << -30 << QRect(50, 30, 200, 210);
+        QTest::newRow("top-left, width refused") << Mode::TopLeft << false << 95 << -20 << QRect(50, 40, 200, 200);
+        QTest::newRow("top-left, height refused") << Mode::TopLeft << false << -20 << 75 << QRect(30, 60, 220, 180);
+        QTest::newRow("top-left, both") << Mode::TopLeft << true << 20 << 30 << QRect(70, 90, 180, 150);
+        QTest::newRow("top-right, width refused") << Mode::TopRight << false << 100 << -20 << QRect(50, 40, 200, 200);
+        QTest::newRow("top-right, height refused") << Mode::TopRight << false << 300 << 75 << QRect(50, 60, 300, 180);
+        QTest::newRow("bottom-right, height refused")
+            << Mode::BottomRight << true << 300 << 50 << QRect(50, 60, 300, 180);
+        QTest::newRow("bottom-right, width refused")
+            << Mode::BottomRight << true << 100 << 200 << QRect(50, 60, 200, 225);
+        QTest::newRow("bottom-left, width refused") << Mode::BottomLeft << true << 95 << 200 << QRect(50, 60, 200, 225);
+        QTest::newRow("bottom-left, both") << Mode::BottomLeft << true << -5 << 100 << QRect(45, 60, 205, 125);
+        QTest::newRow("bottom-right on caption") << Mode::BottomRight << false << 300 << 200 << g;
+        QTest::newRow("bottom on caption") << Mode::Bottom << false << 10 << 200 << g;
+        QTest::newRow("bottom-left on caption") << Mode::BottomLeft << false << -5 << 200 << g;
+        QTest::newRow("no mode") << Mode::None << true << 300 << 300 << g;
     }
     void steps()
     {
-        QFETCH(int, mode);
+        QFETCH(Mode, mode);
         QFETCH(bool, onMemo);
         QFETCH(int, x);
         QFETCH(int, y);
@@ -225,36 +216,36 @@ private slots:
     {
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QPoint>("point");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<Mode>("mode");
         QTest::addColumn<int>("cursor");
         const int arrow = Qt::ArrowCursor, nwse = Qt::SizeFDiagCursor, ns = Qt::SizeVerCursor,
                   nesw = Qt::SizeBDiagCursor, we = Qt::SizeHorCursor;
-        QTest::newRow("caption x 3") << "caption" << QPoint(3, 20) << 8 << we;
-        QTest::newRow("caption x 4") << "caption" << QPoint(4, 20) << 0 << arrow;
-        QTest::newRow("caption x 196") << "caption" << QPoint(196, 20) << 4 << we;
-        QTest::newRow("caption x 195") << "caption" << QPoint(195, 20) << 0 << arrow;
-        QTest::newRow("caption y 3") << "caption" << QPoint(100, 3) << 2 << ns;
-        QTest::newRow("caption y 4") << "caption" << QPoint(100, 4) << 0 << arrow;
-        QTest::newRow("caption top-left") << "caption" << QPoint(2, 2) << 1 << nwse;
-        QTest::newRow("caption top-right") << "caption" << QPoint(197, 1) << 3 << nesw;
-        QTest::newRow("memo x 4") << "memo" << QPoint(4, 80) << 8 << we;
-        QTest::newRow("memo x 5") << "memo" << QPoint(5, 80) << 0 << arrow;
-        QTest::newRow("memo x 196") << "memo" << QPoint(196, 80) << 4 << we;
-        QTest::newRow("memo y 151") << "memo" << QPoint(100, 151) << 6 << ns;
-        QTest::newRow("memo y 150") << "memo" << QPoint(100, 150) << 0 << arrow;
-        QTest::newRow("memo bottom-left") << "memo" << QPoint(2, 153) << 7 << nesw;
-        QTest::newRow("memo bottom-right") << "memo" << QPoint(197, 153) << 5 << nwse;
+        QTest::newRow("caption x 3") << "caption" << QPoint(3, 20) << Mode::Left << we;
+        QTest::newRow("caption x 4") << "caption" << QPoint(4, 20) << Mode::None << arrow;
+        QTest::newRow("caption x 196") << "caption" << QPoint(196, 20) << Mode::Right << we;
+        QTest::newRow("caption x 195") << "caption" << QPoint(195, 20) << Mode::None << arrow;
+        QTest::newRow("caption y 3") << "caption" << QPoint(100, 3) << Mode::Top << ns;
+        QTest::newRow("caption y 4") << "caption" << QPoint(100, 4) << Mode::None << arrow;
+        QTest::newRow("caption top-left") << "caption" << QPoint(2, 2) << Mode::TopLeft << nwse;
+        QTest::newRow("caption top-right") << "caption" << QPoint(197, 1) << Mode::TopRight << nesw;
+        QTest::newRow("memo x 4") << "memo" << QPoint(4, 80) << Mode::Left << we;
+        QTest::newRow("memo x 5") << "memo" << QPoint(5, 80) << Mode::None << arrow;
+        QTest::newRow("memo x 196") << "memo" << QPoint(196, 80) << Mode::Right << we;
+        QTest::newRow("memo y 151") << "memo" << QPoint(100, 151) << Mode::Bottom << ns;
+        QTest::newRow("memo y 150") << "memo" << QPoint(100, 150) << Mode::None << arrow;
+        QTest::newRow("memo bottom-left") << "memo" << QPoint(2, 153) << Mode::BottomLeft << nesw;
+        QTest::newRow("memo bottom-right") << "memo" << QPoint(197, 153) << Mode::BottomRight << nwse;
     }
     void hoverBands()
     {
         openNote();
         QFETCH(QString, panel);
         QFETCH(QPoint, point);
-        QFETCH(int, mode);
+        QFETCH(Mode, mode);
         QCOMPARE(note->PMemo->height(), 156);
         // First a band elsewhere, so that the row's own move sets the mode.
         hover(note->PMemo, QPoint(100, 152));
-        QCOMPARE(note->SizeMode, 6);
+        QCOMPARE(note->SizeMode, Mode::Bottom);
         hover(panelNamed(panel), point);
         QCOMPARE(note->SizeMode, mode);
         QTEST(int(note->PCaption->cursor().shape()), "cursor");
@@ -307,9 +298,9 @@ private slots:
             openNote();
             TPanel *p = panelNamed(panel);
             hover(p, start);
-            const int mode = note->SizeMode;
+            const Mode mode = note->SizeMode;
             const Qt::CursorShape shape = note->PCaption->cursor().shape();
-            QVERIFY(mode != 0);
+            QVERIFY(mode != Mode::None);
             const QPoint from = p->mapToGlobal(start), to = p->mapToGlobal(target);
             pressAt(note, from, button);
             QVERIFY(note->MouseIsDown);
@@ -342,7 +333,7 @@ private slots:
     {
         openNote();
         hover(note->PCaption, QPoint(197, 10));
-        QCOMPARE(note->SizeMode, 4);
+        QCOMPARE(note->SizeMode, Mode::Right);
         const QPoint origin = note->PCaption->mapToGlobal(QPoint(0, 0));
         pressAt(note, origin + QPoint(197, 10), Qt::LeftButton);
         pointerTo(note, origin + QPoint(150, 100)); // over the body, the caption bar keeps the pointer
@@ -351,14 +342,14 @@ private slots:
         QCOMPARE(note->geometry(), QRect(10, 20, 300, 180));
         pointerTo(note, origin + QPoint(-40, 10)); // refused: the last accepted width stays
         QCOMPARE(note->geometry(), QRect(10, 20, 300, 180));
-        QCOMPARE(note->SizeMode, 4);
+        QCOMPARE(note->SizeMode, Mode::Right);
         QCOMPARE(note->PMemo->cursor().shape(), Qt::SizeHorCursor);
         releaseAt(note, origin + QPoint(-40, 10), Qt::LeftButton);
         QVERIFY(!note->MouseIsDown);
 
         // After the release the next move over a panel chooses the mode afresh.
         hover(note->PMemo, QPoint(100, 145));
-        QCOMPARE(note->SizeMode, 0);
+        QCOMPARE(note->SizeMode, Mode::None);
         QCOMPARE(note->PCaption->cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -368,7 +359,7 @@ private slots:
     {
         openNote();
         hover(note->PMemo, QPoint(2, 80));
-        QCOMPARE(note->SizeMode, 8);
+        QCOMPARE(note->SizeMode, Mode::Left);
         const QPoint start = note->PMemo->mapToGlobal(QPoint(2, 80));
         QCOMPARE(start.x(), 12);
         pressAt(note, start, Qt::LeftButton);
@@ -388,20 +379,20 @@ private slots:
     {
         openNote();
         hover(note->PCaption, QPoint(196, 20));
-        QCOMPARE(note->SizeMode, 4);
+        QCOMPARE(note->SizeMode, Mode::Right);
         QTest::mouseMove(note->windowHandle(), inWindow(note, note->NoteCaption, QPoint(100, 6)));
-        QCOMPARE(note->SizeMode, 4);
+        QCOMPARE(note->SizeMode, Mode::Right);
         QCOMPARE(note->PCaption->cursor().shape(), Qt::SizeHorCursor);
         QTest::mousePress(note->windowHandle(), Qt::MiddleButton, {},
                           inWindow(note, note->NoteCaption, QPoint(100, 6)));
         QVERIFY(!note->MouseIsDown);
         QTest::mouseMove(note->windowHandle(), inWindow(note, note->NoteCaption, QPoint(150, 6)));
         QCOMPARE(note->geometry(), QRect(10, 20, 200, 180));
-        QCOMPARE(note->SizeMode, 4);
+        QCOMPARE(note->SizeMode, Mode::Right);
         QTest::mouseRelease(note->windowHandle(), Qt::MiddleButton, {},
                             inWindow(note, note->NoteCaption, QPoint(150, 6)));
         hover(note->PCaption, QPoint(100, 20));
-        QCOMPARE(note->SizeMode, 0);
+        QCOMPARE(note->SizeMode, Mode::None);
     }
 
     // MouseIsDown comes up only with a release on one of the two panels: not with a click in the
@@ -415,9 +406,9 @@ private slots:
         note->menuLockNote->setChecked(true); // a click on a locked note's label does not move it
         QTest::mouseClick(note->windowHandle(), Qt::LeftButton, {}, inWindow(note, note->NoteCaption, QPoint(50, 6)));
         QVERIFY(note->MouseIsDown);
-        // While it stays down, moves over a panel resize by the frozen mode (0: nothing).
+        // While it stays down, moves over a panel resize by the frozen mode (none: nothing).
         hover(note->PCaption, QPoint(197, 10));
-        QCOMPARE(note->SizeMode, 0);
+        QCOMPARE(note->SizeMode, Mode::None);
         QCOMPARE(note->geometry(), QRect(10, 20, 200, 180));
         QTest::mouseClick(note->windowHandle(), Qt::RightButton, {}, inWindow(note, note->PMemo, QPoint(100, 145)));
         QVERIFY(!note->MouseIsDown);
@@ -476,7 +467,7 @@ private slots:
         QCOMPARE(note->geometry(), QRect(10, 20, 200, 180));
 
         hover(note->PMemo, QPoint(197, 153));
-        QCOMPARE(note->SizeMode, 5);
+        QCOMPARE(note->SizeMode, Mode::BottomRight);
         const QPoint corner = note->PMemo->mapToGlobal(QPoint(197, 153));
         pressAt(note, corner, Qt::LeftButton);
         pointerTo(note, corner + QPoint(40, 30));

@@ -230,7 +230,7 @@ private slots:
         TestProgram program;
         program.writeFile("note/delete.txt", TestProgram::noteLines());
         program.start();
-        QVERIFY(FormMain->emnuUndeleteLastNote->isEnabled());
+        QVERIFY(FormMain->menuUndeleteLastNote->isEnabled());
     }
 };
 

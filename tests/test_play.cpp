@@ -107,14 +107,14 @@ private slots:
         QVERIFY(FormPlay->isWindow());
         QVERIFY(!FormPlay->isVisible());
         QCOMPARE(FormPlay->size(), QSize(300, 264));
-        QCOMPARE(FormPlay->Panel1->geometry(), QRect(0, 0, 300, 223));
+        QCOMPARE(FormPlay->PanelVideo->geometry(), QRect(0, 0, 300, 223));
         QCOMPARE(FormPlay->DSVideoWindowEx2->size(), QSize(300, 223));
         QCOMPARE(FormPlay->PanelControl->geometry(), QRect(0, 223, 300, 41));
         QCOMPARE(FormPlay->ButtonPlay->geometry(), QRect(8, 8, 25, 25));
-        QCOMPARE(FormPlay->BitBtn2->geometry(), QRect(38, 8, 25, 25));
+        QCOMPARE(FormPlay->ButtonPause->geometry(), QRect(38, 8, 25, 25));
         QCOMPARE(FormPlay->DSTrackBar->geometry(), QRect(72, 8, 214, 25));
         QVERIFY(!FormPlay->ButtonPlay->icon().isNull());
-        QVERIFY(!FormPlay->BitBtn2->icon().isNull());
+        QVERIFY(!FormPlay->ButtonPause->icon().isNull());
         QCOMPARE(FormPlay->DSTrackBar->timerInterval(), 100);
         QCOMPARE(FormPlay->DSVideoWindowEx2->autoHideCursor(), 5);
         QVERIFY(!FormPlay->FilterGraph->active());
@@ -397,7 +397,7 @@ private slots:
     void buttonsPlayAndPause()
     {
         FormPlay->StartPlayback(twoSeconds, true, true);
-        QTest::mouseClick(FormPlay->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(FormPlay->ButtonPause, Qt::LeftButton);
         QCOMPARE(graphState(), TFilterGraph::Paused);
         FormMain->menuStopPlaying->setVisible(false);
         QTest::mouseClick(FormPlay->ButtonPlay, Qt::LeftButton);

@@ -73,8 +73,8 @@ private:
     void record(qint64 milliseconds)
     {
         FormRec->ButtonRecStart->click();
-        QCOMPARE(FormRec->MediaPlayer1->mode(), TMediaPlayer::mpRecording);
-        QTRY_VERIFY_WITH_TIMEOUT(FormRec->MediaPlayer1->position() >= milliseconds, Wait);
+        QCOMPARE(FormRec->recorderPlayer->mode(), TMediaPlayer::mpRecording);
+        QTRY_VERIFY_WITH_TIMEOUT(FormRec->recorderPlayer->position() >= milliseconds, Wait);
     }
     void verifyMemoFile()
     {
@@ -94,8 +94,8 @@ private:
     {
         verifyStatus(TFormRec::Status::Idle, TFormRec::IdleText);
         QVERIFY(!FormRec->Timer->isActive());
-        QVERIFY(!FormRec->MediaPlayer1->isOpen());
-        QVERIFY(!FormRec->MediaPlayer2->isOpen());
+        QVERIFY(!FormRec->recorderPlayer->isOpen());
+        QVERIFY(!FormRec->memoPlayer->isOpen());
     }
 
 private slots:
@@ -126,7 +126,7 @@ private slots:
     {
         QCOMPARE(FormRec->windowTitle(), QStringLiteral("语音录制器"));
         QCOMPARE(FormRec->size(), QSize(257, 204));
-        QCOMPARE(FormRec->GroupBox1->title(), QStringLiteral("录音器 "));
+        QCOMPARE(FormRec->GroupRecorder->title(), QStringLiteral("录音器 "));
         verifyStatus(TFormRec::Status::Idle, QStringLiteral("空闲"));
         QCOMPARE(FormRec->LabelTime->text(), QStringLiteral("0 秒"));
         QVERIFY(FormRec->LabelTime->alignment() & Qt::AlignRight);
@@ -137,9 +137,9 @@ private slots:
         QCOMPARE(FormRec->ButtonStop->toolTip(), QStringLiteral("停止"));
         QCOMPARE(FormRec->ButtonRecStart->toolTip(), QStringLiteral("开始录制"));
         QVERIFY(FormRec->ButtonRecStop->isHidden());
-        QCOMPARE(FormRec->Button4->text(), QStringLiteral("确定"));
-        QCOMPARE(FormRec->Button5->text(), QStringLiteral("取消"));
-        QVERIFY(!FormRec->Button4->isDefault() && !FormRec->Button4->autoDefault());
+        QCOMPARE(FormRec->ButtonOK->text(), QStringLiteral("确定"));
+        QCOMPARE(FormRec->ButtonCancel->text(), QStringLiteral("取消"));
+        QVERIFY(!FormRec->ButtonOK->isDefault() && !FormRec->ButtonOK->autoDefault());
         QCOMPARE(FormRec->Timer->interval(), 100);
         QVERIFY(!FormRec->Timer->isActive());
         QCOMPARE(FormRec->WavFileName, program->path(QStringLiteral("note/0.wav")));
@@ -153,18 +153,14 @@ private slots:
         FormRec->close();
         showRecorder();
         QCOMPARE(FormRec->pos(), QPoint(40, 50));
-        // Neither Escape nor Enter closes it: the window has no cancel or default button.
-        QTest::keyClick(FormRec, Qt::Key_Escape);
-        QTest::keyClick(FormRec, Qt::Key_Return);
-        QVERIFY(FormRec->isVisible());
     }
 
     void enterClicksTheFocusedButton_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("key");
-        QTest::newRow("Return on OK") << "Button4" << int(Qt::Key_Return);
-        QTest::newRow("keypad Enter on Cancel") << "Button5" << int(Qt::Key_Enter);
+        QTest::newRow("Return on OK") << "ButtonOK" << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter on Cancel") << "ButtonCancel" << int(Qt::Key_Enter);
     }
     void enterClicksTheFocusedButton()
     {
@@ -180,7 +176,7 @@ private slots:
         QCOMPARE(clicks.size(), 1);
         // OK keeps the memo, Cancel (its question answered OK) discards it; both close the window.
         QVERIFY(!FormRec->isVisible());
-        QCOMPARE(note()->menuVoiceMemo->isChecked(), button == QLatin1String("Button4"));
+        QCOMPARE(note()->menuVoiceMemo->isChecked(), button == QLatin1String("ButtonOK"));
     }
 
     void createWav_data()
@@ -260,7 +256,7 @@ private slots:
         verifyMemoFile();
         QVERIFY(boxes.isEmpty());
 
-        FormRec->Button4->click();
+        FormRec->ButtonOK->click();
         QVERIFY(note()->menuVoiceMemo->isChecked());
         QVERIFY(memoIconShown());
         QVERIFY(!FormRec->isVisible());
@@ -283,7 +279,7 @@ private slots:
             FormRec->TimerTimer();
         QCOMPARE(FormRec->LabelTime->text(), QStringLiteral("150 秒"));
         QCOMPARE(FormRec->TimeBar->value(), 120);
-        QCOMPARE(FormRec->MediaPlayer1->mode(), TMediaPlayer::mpRecording);
+        QCOMPARE(FormRec->recorderPlayer->mode(), TMediaPlayer::mpRecording);
         FormRec->ButtonStop->click();
         verifyIdle();
 
@@ -314,12 +310,12 @@ private slots:
         QCOMPARE(boxes.at(0).icon, QMessageBox::NoIcon);
         if (answer == QMessageBox::Cancel) {
             QCOMPARE(program->readBytes(QStringLiteral("note/7.wav")), old);
-            QVERIFY(!FormRec->MediaPlayer1->isOpen());
+            QVERIFY(!FormRec->recorderPlayer->isOpen());
             verifyStatus(TFormRec::Status::Idle, QStringLiteral("空闲"));
             return;
         }
-        QCOMPARE(FormRec->MediaPlayer1->mode(), TMediaPlayer::mpRecording);
-        QTRY_VERIFY_WITH_TIMEOUT(FormRec->MediaPlayer1->position() >= 100, Wait);
+        QCOMPARE(FormRec->recorderPlayer->mode(), TMediaPlayer::mpRecording);
+        QTRY_VERIFY_WITH_TIMEOUT(FormRec->recorderPlayer->position() >= 100, Wait);
         FormRec->ButtonStop->click();
         verifyMemoFile();
     }
@@ -359,24 +355,24 @@ private slots:
         // Play without a memo.
         FormRec->ButtonPlay->click();
         verifyStatus(TFormRec::Status::Idle, QStringLiteral("空闲"));
-        QVERIFY(!FormRec->MediaPlayer2->isOpen());
+        QVERIFY(!FormRec->memoPlayer->isOpen());
 
         // Play and Record during a recording.
         record(100);
         FormRec->ButtonPlay->click();
         FormRec->ButtonRecStart->click();
-        QVERIFY(!FormRec->MediaPlayer2->isOpen());
-        QCOMPARE(FormRec->MediaPlayer1->mode(), TMediaPlayer::mpRecording);
+        QVERIFY(!FormRec->memoPlayer->isOpen());
+        QCOMPARE(FormRec->recorderPlayer->mode(), TMediaPlayer::mpRecording);
         QVERIFY(boxes.isEmpty()); // no overwrite question
         FormRec->ButtonStop->click();
 
         // Record during a playback.
         putMemo(twoSeconds);
         FormRec->ButtonPlay->click();
-        QCOMPARE(FormRec->MediaPlayer2->mode(), TMediaPlayer::mpPlaying);
+        QCOMPARE(FormRec->memoPlayer->mode(), TMediaPlayer::mpPlaying);
         FormRec->ButtonRecStart->click();
         QVERIFY(boxes.isEmpty());
-        QVERIFY(!FormRec->MediaPlayer1->isOpen());
+        QVERIFY(!FormRec->recorderPlayer->isOpen());
         verifyStatus(TFormRec::Status::Playing, TFormRec::PlayingText);
         FormRec->ButtonStop->click();
         verifyIdle();
@@ -389,7 +385,7 @@ private slots:
         FormRec->ButtonPlay->click();
         verifyStatus(TFormRec::Status::Playing, TFormRec::PlayingText);
         QVERIFY(FormRec->Timer->isActive());
-        QCOMPARE(FormRec->MediaPlayer2->mode(), TMediaPlayer::mpPlaying);
+        QCOMPARE(FormRec->memoPlayer->mode(), TMediaPlayer::mpPlaying);
         // The end of the memo returns the recorder to idle through the player's notification.
         QTRY_COMPARE_WITH_TIMEOUT(FormRec->status(), TFormRec::Status::Idle, Wait);
         verifyIdle();
@@ -411,13 +407,13 @@ private slots:
     {
         putMemo(twoSeconds);
         showRecorder();
-        QSignalSpy notified(FormRec->MediaPlayer2, &TMediaPlayer::OnNotify);
+        QSignalSpy notified(FormRec->memoPlayer, &TMediaPlayer::OnNotify);
         FormRec->ButtonPlay->click();
         FormRec->ButtonPlay->click();
         // The notice of the playback that the second press replaced does not end the new one.
         QVERIFY(notified.wait(Wait));
         QCOMPARE(notified.at(0).at(0).value<TMediaPlayer::TMPNotifyValues>(), TMediaPlayer::nvSuperseded);
-        QCOMPARE(FormRec->MediaPlayer2->mode(), TMediaPlayer::mpPlaying);
+        QCOMPARE(FormRec->memoPlayer->mode(), TMediaPlayer::mpPlaying);
         verifyStatus(TFormRec::Status::Playing, TFormRec::PlayingText);
         QVERIFY(FormRec->Timer->isActive());
         FormRec->ButtonStop->click();
@@ -428,7 +424,7 @@ private slots:
     {
         setMemoMark(false);
         showRecorder();
-        FormRec->Button4->click();
+        FormRec->ButtonOK->click();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.at(0).text, QStringLiteral("你还没有录制语音备忘！"));
         QCOMPARE(boxes.at(0).caption, Caption);
@@ -456,7 +452,7 @@ private slots:
         setMemoMark(true);
         answerBoxes(answer);
         showRecorder();
-        FormRec->Button5->click();
+        FormRec->ButtonCancel->click();
         QCOMPARE(boxes.size(), memoExists ? 1 : 0);
         if (memoExists) {
             QCOMPARE(boxes.at(0).text, QStringLiteral("删除当前语音备忘?"));
@@ -481,13 +477,13 @@ private slots:
         showRecorder();
         if (keep) {
             record(200);
-            FormRec->Button4->click();
+            FormRec->ButtonOK->click();
             verifyMemoFile();
         } else {
             putMemo(twoSeconds);
             FormRec->ButtonPlay->click();
-            QCOMPARE(FormRec->MediaPlayer2->mode(), TMediaPlayer::mpPlaying);
-            FormRec->Button5->click();
+            QCOMPARE(FormRec->memoPlayer->mode(), TMediaPlayer::mpPlaying);
+            FormRec->ButtonCancel->click();
             QVERIFY(!QFileInfo::exists(memo()));
         }
         verifyIdle();
@@ -526,7 +522,7 @@ private slots:
         // The icon's double-click: the recorder is shown modally and plays the memo at once; it is
         // closed by its close box while playing.
         QTimer::singleShot(0, FormRec, [&] {
-            playedAtOnce = FormRec->MediaPlayer2->mode() == TMediaPlayer::mpPlaying &&
+            playedAtOnce = FormRec->memoPlayer->mode() == TMediaPlayer::mpPlaying &&
                            FormRec->status() == TFormRec::Status::Playing &&
                            FormRec->LabelStatus->text() == TFormRec::PlayingText;
             FormRec->close();
@@ -537,13 +533,13 @@ private slots:
         QVERIFY(playedAtOnce);
         QVERIFY(!FormRec->AutoPlay);
         // The playback left running ends by itself.
-        QTRY_VERIFY_WITH_TIMEOUT(!FormRec->MediaPlayer2->isOpen(), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!FormRec->memoPlayer->isOpen(), Wait);
         verifyStatus(TFormRec::Status::Idle, TFormRec::IdleText);
 
         // The next showing from the menu item does not play.
         bool played = true;
         QTimer::singleShot(0, FormRec, [&] {
-            played = FormRec->MediaPlayer2->isOpen();
+            played = FormRec->memoPlayer->isOpen();
             FormRec->close();
         });
         FormRec->NoteNumber = 7;

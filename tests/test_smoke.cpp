@@ -1,5 +1,7 @@
 // Runs the real program from a temporary program folder: start-up, the first tick's save, a second
 // copy, and the end of the session by SIGTERM.
+#include "support/testprogram.h"
+
 #include "platform/singleinstance.h"
 #include "platform/textfile.h"
 
@@ -9,10 +11,13 @@
 #include <QtTest>
 
 namespace {
+// A plain new note's file, shown or hidden, with a title and one line of text.
 QStringList noteLines(const QString &shown, const QString &title, const QString &text)
 {
-    return {"10", "20", "200",   "180", "5944147", "13168069", shown,  "FALSE", "0",  "0",   "0", "2024",
-            "3",  "5",  "FALSE", "0",   "0",       "0",        "1899", "12",    "30", title, "",  text};
+    QStringList lines = TestProgram::noteLines();
+    lines[6] = shown;
+    lines[21] = title;
+    return lines << text;
 }
 
 void writeNote(const QString &path, const QStringList &lines)

@@ -49,33 +49,33 @@ private slots:
                        .arg(item->isVisible())
                        .arg(itemEnabled(item));
         QCOMPARE(top, QStringList({
-                          "emnuNewNote|创建新便条(&C)|1|1",
-                          "emnuUndeleteLastNote|撤销删除上一便条(&U)|1|0",
+                          "menuNewNote|创建新便条(&C)|1|1",
+                          "menuUndeleteLastNote|撤销删除上一便条(&U)|1|0",
                           "menuShowNotes|显示便条|1|0",
                           "menuHidenotes|隐藏便条|1|0",
                           "menuArrangeVisibleNotes|排列可见便条|1|0",
                           "menuFindNote|查找便条(&F)...|0|0",
-                          "N2||1|1",
+                          "separatorBeforeSettings||1|1",
                           "MenuGeneralSettings|常规设置(&G)...|1|1",
                           "MenuBackupRestore|备份/恢复|0|1",
-                          "N3||1|1",
+                          "separatorBeforeHelp||1|1",
                           "menuHelp|帮助(&H)|1|1",
                           "menuTellFriend|告诉好友(&T)|1|1",
                           "menuAutoRun|随 Windows 一起启动|1|1",
                           "menuAbout|关于 Pinlet Notes(&A)|1|1",
-                          "N4||1|1",
+                          "separatorBeforeStopPlaying||1|1",
                           "menuStopPlaying|停止再次播放|0|1",
                           "menuExit|退出 Pinlet Notes(&X)|1|1",
                       }));
         QStringList shown;
         for (QAction *item : FormMain->menuShowNotes->menu()->actions())
             shown << item->objectName() + (item->isVisible() ? "" : "(hidden)");
-        QCOMPARE(shown, QStringList({"menuShowAllNotes", "N5", "BringdesktopnotestofrontAltShiftD1",
-                                     "ParkdesktopnotesAltShiftP1(hidden)", "menuAlarmednote", "menuAllHiddenNotes"}));
+        QCOMPARE(shown, QStringList({"menuShowAllNotes", "separatorAfterAllNotes", "menuBringNotesToFront",
+                                     "menuParkNotes(hidden)", "menuAlarmednote", "menuAllHiddenNotes"}));
         QCOMPARE(FormMain->menuHidenotes->menu()->actions(),
                  QList<QAction *>({FormMain->menuHideAllNotes, FormMain->menuHideAlarmedNotes}));
         QCOMPARE(FormMain->menuArrangeVisibleNotes->menu()->actions(),
-                 QList<QAction *>({FormMain->Cascade1, FormMain->ile1}));
+                 QList<QAction *>({FormMain->menuCascade, FormMain->menuTile}));
         // Pictures on every top-level item but the separators and the start-with-session item.
         for (QAction *item : FormMain->TrayMenu->actions())
             if (!item->isSeparator())

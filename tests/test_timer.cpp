@@ -1,4 +1,5 @@
 // The main timer: nothing before start-up has ended, the periodic save, the first tick, alarms.
+#include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "media/play.h"
@@ -12,16 +13,6 @@
 namespace {
 QDateTime at(int h, int m, int s, int day = 5) { return QDateTime(QDate(2024, 3, day), QTime(h, m, s)); }
 
-void armAlarm(TFormNote *note, const QDateTime &when, const QString &sound = QString())
-{
-    note->AlarmOn = true;
-    note->AlarmFired = false;
-    note->menuNoteAlarm->setChecked(true);
-    note->AlarmDate = EncodeDate(when.date().year(), when.date().month(), when.date().day());
-    note->AlarmTime = EncodeTime(when.time().hour(), when.time().minute(), when.time().second(), 0);
-    note->AlarmSound = sound;
-    note->UpdateNoteLayout();
-}
 // Records the order in which note windows are shown.
 class ShowOrder : public QObject {
 public:

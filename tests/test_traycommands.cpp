@@ -49,7 +49,7 @@ private slots:
         const QString text = QStringLiteral("未安装 HHCtrl.OCX！\r HTMLHELP 无法显示！");
         QCOMPARE(program.errors, QStringList({text, text}));
         // The program goes on.
-        FormMain->emnuNewNote->trigger();
+        FormMain->menuNewNote->trigger();
         QVERIFY(FormMain->NoteUsed[1]);
     }
 

@@ -89,7 +89,7 @@ int findInText(const QString &text, const QString &s, bool wholeWord, bool match
 TFormFindText::TFormFindText(QWidget *owner) : QDialog(owner), ui(new Ui::TFormFindText)
 {
     ui->setupUi(this);
-    Label1 = ui->Label1;
+    lblFindWhat = ui->lblFindWhat;
     edFindText = ui->edFindText;
     cbSearchAll = ui->cbSearchAll;
     cbWholeWord = ui->cbWholeWord;
@@ -97,18 +97,12 @@ TFormFindText::TFormFindText(QWidget *owner) : QDialog(owner), ui(new Ui::TFormF
     btnFind = ui->btnFind;
     btnCancel = ui->btnCancel;
     btnHelp = ui->btnHelp;
-    Bevel1 = ui->Bevel1;
-    Label2 = ui->Label2;
+    divider = ui->divider;
+    lblF3Hint = ui->lblF3Hint;
 
-    // A dialog frame with a close box only, at its fixed size and designed place.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(393, 125);
+    dialogs::setUpFrame(this, QSize(393, 125));
     move(424, 111);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
-    for (QLabel *label : {Label1, Label2})
+    for (QLabel *label : {lblFindWhat, lblF3Hint})
         label->adjustSize();
 
     // No button is a default button: Enter clicks btnFind from the text box, or the button that has the

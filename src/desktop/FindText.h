@@ -23,7 +23,7 @@ public:
     ~TFormFindText() override;
 
     // Controls.
-    QLabel *Label1;
+    QLabel *lblFindWhat;
     QLineEdit *edFindText;
     QCheckBox *cbSearchAll;
     QCheckBox *cbWholeWord;
@@ -31,8 +31,8 @@ public:
     QPushButton *btnFind;
     QPushButton *btnCancel;
     QPushButton *btnHelp;
-    QFrame *Bevel1;
-    QLabel *Label2;
+    QFrame *divider;
+    QLabel *lblF3Hint;
 
     // Searches the notes; closes the dialog when found, tells the user otherwise.
     void btnFindClick();

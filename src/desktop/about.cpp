@@ -12,13 +12,6 @@
 
 namespace {
 
-QFont songti(int pixelSize)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 void setTextColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
@@ -31,33 +24,27 @@ void setTextColor(QLabel *label, const QColor &color)
 TFormAbout::TFormAbout(QWidget *owner) : QDialog(owner), ui(new Ui::TFormAbout)
 {
     ui->setupUi(this);
-    Label3 = ui->Label3;
+    lblWebSiteTitle = ui->lblWebSiteTitle;
     lblWebSite = ui->lblWebSite;
-    Label5 = ui->Label5;
+    lblEmailTitle = ui->lblEmailTitle;
     lblEmail = ui->lblEmail;
-    Bevel1 = ui->Bevel1;
-    Label1 = ui->Label1;
-    Label2 = ui->Label2;
-    Button1 = ui->Button1;
+    divider = ui->divider;
+    lblProductName = ui->lblProductName;
+    lblVersion = ui->lblVersion;
+    btnOK = ui->btnOK;
 
-    // A dialog frame with a close box only, at its fixed size, in the middle of the desktop.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(281, 209);
+    dialogs::setUpFrame(this, QSize(281, 209));
     // Its frame is centred when it is shown, once the window manager's frame is known; until then
     // the box stands centred without one.
     move(platform::centredOver(size(), QRect(QPoint(0, 0), platform::screenSize())));
     platform::setPlacement(this, platform::Placement::CentreOnScreen);
-    setFont(songti(12));
 
-    QFont title = songti(25);
-    title.setBold(true);
-    Label1->setFont(title);
-    setTextColor(Label1, QColor(0x00, 0x00, 0x80));
+    lblProductName->setFont(interfaceFont(25, true));
+    setTextColor(lblProductName, QColor(0x00, 0x00, 0x80));
     lblWebSite->setText(QString::fromLatin1(ProductPageAddress));
     lblEmail->setText(QString::fromLatin1(SupportMailAddress));
     for (QLabel *link : {lblWebSite, lblEmail}) {
-        QFont font = songti(12);
+        QFont font = interfaceFont(12);
         font.setUnderline(true);
         link->setFont(font);
         setTextColor(link, QColor(0x00, 0x00, 0xFF));
@@ -69,13 +56,13 @@ TFormAbout::TFormAbout(QWidget *owner) : QDialog(owner), ui(new Ui::TFormAbout)
     // Neither the default nor the cancel button: Esc does nothing, Enter and Space click it while it has
     // the focus, which it has from the start as the only control that takes it.
     dialogs::withoutDefaultButton(this);
-    connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
-    Button1->setFocus(Qt::OtherFocusReason);
+    connect(btnOK, &QPushButton::clicked, this, [this] { runHandler([this] { btnOKClick(); }); });
+    btnOK->setFocus(Qt::OtherFocusReason);
 }
 
 TFormAbout::~TFormAbout() { delete ui; }
 
-void TFormAbout::Button1Click() { close(); }
+void TFormAbout::btnOKClick() { close(); }
 
 void TFormAbout::lblWebSiteClick() { shell::openLink(QString::fromLatin1(ProductPageAddress)); }
 

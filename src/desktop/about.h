@@ -20,16 +20,16 @@ public:
     ~TFormAbout() override;
 
     // Controls.
-    QLabel *Label3;
+    QLabel *lblWebSiteTitle;
     TLabel *lblWebSite;
-    QLabel *Label5;
+    QLabel *lblEmailTitle;
     TLabel *lblEmail;
-    QFrame *Bevel1;
-    QLabel *Label1;
-    QLabel *Label2;
-    QPushButton *Button1;
+    QFrame *divider;
+    QLabel *lblProductName;
+    QLabel *lblVersion;
+    QPushButton *btnOK;
 
-    void Button1Click();
+    void btnOKClick();
     void lblWebSiteClick();
     void lblEmailClick();
 

@@ -98,29 +98,23 @@ QString alarmHint(TDateTime time, TDateTime date)
 TFormAlarm::TFormAlarm(TFormNote *note) : QDialog(note), ui(new Ui::TFormAlarm), m_note(note)
 {
     ui->setupUi(this);
-    GroupBox1 = ui->GroupBox1;
-    Label3 = ui->Label3;
+    groupAlarmOptions = ui->groupAlarmOptions;
+    lblTime = ui->lblTime;
     TimePicker = ui->TimePicker;
-    Label2 = ui->Label2;
+    lblDate = ui->lblDate;
     DatePicker = ui->DatePicker;
-    Button3 = ui->Button3;
-    Bevel1 = ui->Bevel1;
-    Label1 = ui->Label1;
+    btnNow = ui->btnNow;
+    divider = ui->divider;
+    lblMediaFile = ui->lblMediaFile;
     lblAlarmSoundFile = ui->lblAlarmSoundFile;
-    Button1 = ui->Button1;
-    Button2 = ui->Button2;
+    btnOpenFile = ui->btnOpenFile;
+    btnPlay = ui->btnPlay;
     btnOK = ui->btnOK;
-    Button4 = ui->Button4;
+    btnCancelAlarm = ui->btnCancelAlarm;
 
-    // A dialog frame with a close box only, at its fixed size.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(306, 286);
+    dialogs::setUpFrame(this, QSize(306, 286));
     platform::setPlacement(this, platform::Placement::CentreOverOwner);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
-    for (QLabel *label : {Label1, Label2, Label3})
+    for (QLabel *label : {lblMediaFile, lblDate, lblTime})
         label->adjustSize();
 
     DatePicker->setMinimumDate(QDate(100, 1, 1));
@@ -135,10 +129,10 @@ TFormAlarm::TFormAlarm(TFormNote *note) : QDialog(note), ui(new Ui::TFormAlarm),
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
     bind(btnOK, &TFormAlarm::btnOKClick);
-    bind(Button4, &TFormAlarm::Button4Click);
-    bind(Button1, &TFormAlarm::Button1Click);
-    bind(Button2, &TFormAlarm::Button2Click);
-    bind(Button3, &TFormAlarm::Button3Click);
+    bind(btnCancelAlarm, &TFormAlarm::btnCancelAlarmClick);
+    bind(btnOpenFile, &TFormAlarm::btnOpenFileClick);
+    bind(btnPlay, &TFormAlarm::btnPlayClick);
+    bind(btnNow, &TFormAlarm::btnNowClick);
 
     btnOK->setFocus(Qt::OtherFocusReason);
     FormCreate();
@@ -182,7 +176,7 @@ void TFormAlarm::btnOKClick()
     accept();
 }
 
-void TFormAlarm::Button4Click()
+void TFormAlarm::btnCancelAlarmClick()
 {
     if (TFormNote *n = note()) {
         n->AlarmOn = false;
@@ -194,21 +188,21 @@ void TFormAlarm::Button4Click()
     reject();
 }
 
-void TFormAlarm::Button1Click()
+void TFormAlarm::btnOpenFileClick()
 {
     const QString path = dialogs::getOpenFileName(this, alarmdialog::nameFilters(alarmdialog::OpenFilter));
     if (!path.isEmpty())
         showSoundFile(lblAlarmSoundFile, path);
 }
 
-void TFormAlarm::Button2Click()
+void TFormAlarm::btnPlayClick()
 {
     const QString file = lblAlarmSoundFile->text();
     if (!file.isEmpty())
         FormPlay->StartPlayback(file, true, true);
 }
 
-void TFormAlarm::Button3Click()
+void TFormAlarm::btnNowClick()
 {
     TimePicker->setTime(timeOf(Now()));
     DatePicker->setDate(dateOf(Now()));

@@ -27,26 +27,26 @@ public:
     ~TFormAlarm() override;
 
     // Controls.
-    QGroupBox *GroupBox1;
-    QLabel *Label3;
+    QGroupBox *groupAlarmOptions;
+    QLabel *lblTime;
     QTimeEdit *TimePicker;
-    QLabel *Label2;
+    QLabel *lblDate;
     QDateEdit *DatePicker;
-    QPushButton *Button3;
-    QFrame *Bevel1;
-    QLabel *Label1;
+    QPushButton *btnNow;
+    QFrame *divider;
+    QLabel *lblMediaFile;
     QLineEdit *lblAlarmSoundFile;
-    QPushButton *Button1;
-    QPushButton *Button2;
+    QPushButton *btnOpenFile;
+    QPushButton *btnPlay;
     QPushButton *btnOK;
-    QPushButton *Button4;
+    QPushButton *btnCancelAlarm;
 
     void FormCreate();
     void btnOKClick();
-    void Button4Click();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
+    void btnCancelAlarmClick();
+    void btnOpenFileClick();
+    void btnPlayClick();
+    void btnNowClick();
     // Enter clicks btnOK and is used up (true); any other key passes on.
     bool TimePickerKeyDown(int key, Qt::KeyboardModifiers shift);
     bool DatePickerKeyDown(int key, Qt::KeyboardModifiers shift);

@@ -97,17 +97,17 @@ QPixmap sectionIcon(const QString &resource)
 TFormGeneralSettings::TFormGeneralSettings(TFormMain *owner) : QDialog(owner), ui(new Ui::TFormGeneralSettings)
 {
     ui->setupUi(this);
-    PageControl1 = ui->PageControl1;
-    TabSheet1 = ui->TabSheet1;
-    GroupBox1 = ui->GroupBox1;
-    Image4 = ui->Image4;
-    Label3 = ui->Label3;
-    Label4 = ui->Label4;
+    settingsTabs = ui->settingsTabs;
+    tabNotes = ui->tabNotes;
+    groupAutoSave = ui->groupAutoSave;
+    imgAutoSave = ui->imgAutoSave;
+    lblAutoSaveHint = ui->lblAutoSaveHint;
+    lblAutoSaveLow = ui->lblAutoSaveLow;
     tbAutoSaveMin = ui->tbAutoSaveMin;
-    Label5 = ui->Label5;
+    lblAutoSaveHigh = ui->lblAutoSaveHigh;
     lblAutoSave = ui->lblAutoSave;
-    GroupBox2 = ui->GroupBox2;
-    Image1 = ui->Image1;
+    groupDateFormat = ui->groupDateFormat;
+    imgDateFormat = ui->imgDateFormat;
     rbShortDate = ui->rbShortDate;
     rbLongDate = ui->rbLongDate;
     cbIncludeTime = ui->cbIncludeTime;
@@ -117,36 +117,33 @@ TFormGeneralSettings::TFormGeneralSettings(TFormMain *owner) : QDialog(owner), u
     cbKeepDailyBackup = ui->cbKeepDailyBackup;
     cbNewMenuStyle = ui->cbNewMenuStyle;
     spSaveDailyBackup = ui->spSaveDailyBackup;
-    Label1 = ui->Label1;
-    TabSheet3 = ui->TabSheet3;
-    Image2 = ui->Image2;
+    lblBackupDays = ui->lblBackupDays;
+    tabAlarm = ui->tabAlarm;
+    imgAlarmSound = ui->imgAlarmSound;
     rbNoSound = ui->rbNoSound;
     rbDefaultAudio = ui->rbDefaultAudio;
     rbCustomAudio = ui->rbCustomAudio;
     lbSoundFile = ui->lbSoundFile;
     btnSelectFile = ui->btnSelectFile;
     btnTestAlarmSound = ui->btnTestAlarmSound;
-    Bevel1 = ui->Bevel1;
+    divider = ui->divider;
     lbRepeatSound = ui->lbRepeatSound;
     tbRepeatSound = ui->tbRepeatSound;
     ButtonHelp = ui->ButtonHelp;
     ButtonOK = ui->ButtonOK;
     ButtonCancel = ui->ButtonCancel;
 
-    // A dialog frame with a close box, at its designed size, centred on the whole screen.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(346, 372);
+    // At its designed size, centred on the whole screen.
+    dialogs::setUpFrame(this, QSize(346, 372), dialogs::Sizing::Starting);
     move(generalsettings::centredPosition(platform::screenSize()));
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
-    for (QLabel *label : {Label3, Label4, Label5, lblAutoSave, lblDateTimeSample, Label1, lbRepeatSound})
+    for (QLabel *label : {lblAutoSaveHint, lblAutoSaveLow, lblAutoSaveHigh, lblAutoSave, lblDateTimeSample,
+                          lblBackupDays, lbRepeatSound})
         label->adjustSize();
-    Image4->setPixmap(sectionIcon(QStringLiteral(":/menu/save.xpm")));
-    Image4->adjustSize();
-    Image1->setPixmap(sectionIcon(QStringLiteral(":/menu/date.xpm")));
-    Image2->setPixmap(sectionIcon(QStringLiteral(":/menu/alarm.xpm")));
-    Image2->adjustSize();
+    imgAutoSave->setPixmap(sectionIcon(QStringLiteral(":/menu/save.xpm")));
+    imgAutoSave->adjustSize();
+    imgDateFormat->setPixmap(sectionIcon(QStringLiteral(":/menu/date.xpm")));
+    imgAlarmSound->setPixmap(sectionIcon(QStringLiteral(":/menu/alarm.xpm")));
+    imgAlarmSound->adjustSize();
 
     // The hidden spin edit never clamps: whatever value it is given, it gives back.
     spSaveDailyBackup->setRange(INT_MIN, INT_MAX);

@@ -33,17 +33,17 @@ public:
     ~TFormGeneralSettings() override;
 
     // Controls.
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1;
-    QGroupBox *GroupBox1;
-    QLabel *Image4;
-    QLabel *Label3;
-    QLabel *Label4;
+    QTabWidget *settingsTabs;
+    QWidget *tabNotes;
+    QGroupBox *groupAutoSave;
+    QLabel *imgAutoSave;
+    QLabel *lblAutoSaveHint;
+    QLabel *lblAutoSaveLow;
     QSlider *tbAutoSaveMin;
-    QLabel *Label5;
+    QLabel *lblAutoSaveHigh;
     QLabel *lblAutoSave;
-    QGroupBox *GroupBox2;
-    QLabel *Image1;
+    QGroupBox *groupDateFormat;
+    QLabel *imgDateFormat;
     QRadioButton *rbShortDate;
     QRadioButton *rbLongDate;
     QCheckBox *cbIncludeTime;
@@ -53,16 +53,16 @@ public:
     QCheckBox *cbKeepDailyBackup;
     QCheckBox *cbNewMenuStyle;
     QSpinBox *spSaveDailyBackup;
-    QLabel *Label1;
-    QWidget *TabSheet3;
-    QLabel *Image2;
+    QLabel *lblBackupDays;
+    QWidget *tabAlarm;
+    QLabel *imgAlarmSound;
     QRadioButton *rbNoSound;
     QRadioButton *rbDefaultAudio;
     QRadioButton *rbCustomAudio;
     QLabel *lbSoundFile;
     QPushButton *btnSelectFile;
     QPushButton *btnTestAlarmSound;
-    QFrame *Bevel1;
+    QFrame *divider;
     QLabel *lbRepeatSound;
     QSlider *tbRepeatSound;
     QPushButton *ButtonHelp;

@@ -56,9 +56,7 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent), ui(new Ui::TFormMain)
     buildTrayMenu();
     ColorDialog = new QColorDialog(this);
     FontDialog = new QFontDialog(this);
-    QFont dialogFont(QStringLiteral("宋体"));
-    dialogFont.setPixelSize(12);
-    FontDialog->setCurrentFont(dialogFont);
+    FontDialog->setCurrentFont(interfaceFont(12));
     Timer = new QTimer(this);
     Timer->setInterval(1);
     connect(Timer, &QTimer::timeout, this, [this] { runHandler([this] { TimerTimer(); }); });
@@ -105,77 +103,77 @@ void TFormMain::buildTrayMenu()
 {
     // clang-format off
     TrayMenu = m_trayMenu.build(this, {
-        {"emnuNewNote", QStringLiteral("创建新便条(&C)"), nullptr, true, true, false, "newnote"},
-        {"emnuUndeleteLastNote", QStringLiteral("撤销删除上一便条(&U)"), nullptr, true, false, false, "undelete"},
+        {"menuNewNote", QStringLiteral("创建新便条(&C)"), nullptr, true, true, false, "newnote"},
+        {"menuUndeleteLastNote", QStringLiteral("撤销删除上一便条(&U)"), nullptr, true, false, false, "undelete"},
         {"menuShowNotes", QStringLiteral("显示便条"), nullptr, true, false, false, "shownotes"},
         {"menuShowAllNotes", QStringLiteral("全部便条(&N)"), "menuShowNotes"},
-        {"N5", QStringLiteral("-"), "menuShowNotes"},
-        {"BringdesktopnotestofrontAltShiftD1", QStringLiteral("设置桌面便条到前面(&F)"), "menuShowNotes"},
-        {"ParkdesktopnotesAltShiftP1", QStringLiteral("停放桌面便逃"), "menuShowNotes", false},
+        {"separatorAfterAllNotes", QStringLiteral("-"), "menuShowNotes"},
+        {"menuBringNotesToFront", QStringLiteral("设置桌面便条到前面(&F)"), "menuShowNotes"},
+        {"menuParkNotes", QStringLiteral("停放桌面便逃"), "menuShowNotes", false},
         {"menuAlarmednote", QStringLiteral("闹铃便条"), "menuShowNotes"},
         {"menuAllHiddenNotes", QStringLiteral("全部隐藏的便条"), "menuShowNotes"},
         {"menuHidenotes", QStringLiteral("隐藏便条"), nullptr, true, false, false, "hidenotes"},
         {"menuHideAllNotes", QStringLiteral("隐藏全部便条 - Alt+Shift+H"), "menuHidenotes", true, false},
         {"menuHideAlarmedNotes", QStringLiteral("隐藏闹铃便条(&M)"), "menuHidenotes", true, false},
         {"menuArrangeVisibleNotes", QStringLiteral("排列可见便条"), nullptr, true, false, false, "arrange"},
-        {"Cascade1", QStringLiteral("层叠(&C)"), "menuArrangeVisibleNotes"},
-        {"ile1", QStringLiteral("平铺(&T)"), "menuArrangeVisibleNotes"},
+        {"menuCascade", QStringLiteral("层叠(&C)"), "menuArrangeVisibleNotes"},
+        {"menuTile", QStringLiteral("平铺(&T)"), "menuArrangeVisibleNotes"},
         {"menuFindNote", QStringLiteral("查找便条(&F)..."), nullptr, false, false, false, "find"},
-        {"N2", QStringLiteral("-"), nullptr},
+        {"separatorBeforeSettings", QStringLiteral("-"), nullptr},
         {"MenuGeneralSettings", QStringLiteral("常规设置(&G)..."), nullptr, true, true, false, "settings"},
         {"MenuBackupRestore", QStringLiteral("备份/恢复"), nullptr, false, true, false, "backup"},
-        {"N3", QStringLiteral("-"), nullptr},
+        {"separatorBeforeHelp", QStringLiteral("-"), nullptr},
         {"menuHelp", QStringLiteral("帮助(&H)"), nullptr, true, true, false, "help"},
         {"menuTellFriend", QStringLiteral("告诉好友(&T)"), nullptr, true, true, false, "tellfriend"},
         {"menuAutoRun", QStringLiteral("随 Windows 一起启动"), nullptr, true, true, true},
         {"menuAbout", QStringLiteral("关于 Pinlet Notes(&A)"), nullptr, true, true, false, "about"},
-        {"N4", QStringLiteral("-"), nullptr},
+        {"separatorBeforeStopPlaying", QStringLiteral("-"), nullptr},
         {"menuStopPlaying", QStringLiteral("停止再次播放"), nullptr, false, true, false, "stopplaying"},
         {"menuExit", QStringLiteral("退出 Pinlet Notes(&X)"), nullptr, true, true, false, "exit"},
     });
     // clang-format on
     TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
 #define PINLET_ITEM(name) name = m_trayMenu.item(#name)
-    PINLET_ITEM(emnuNewNote);
-    PINLET_ITEM(emnuUndeleteLastNote);
+    PINLET_ITEM(menuNewNote);
+    PINLET_ITEM(menuUndeleteLastNote);
     PINLET_ITEM(menuShowNotes);
     PINLET_ITEM(menuShowAllNotes);
-    PINLET_ITEM(N5);
-    PINLET_ITEM(BringdesktopnotestofrontAltShiftD1);
-    PINLET_ITEM(ParkdesktopnotesAltShiftP1);
+    PINLET_ITEM(separatorAfterAllNotes);
+    PINLET_ITEM(menuBringNotesToFront);
+    PINLET_ITEM(menuParkNotes);
     PINLET_ITEM(menuAlarmednote);
     PINLET_ITEM(menuAllHiddenNotes);
     PINLET_ITEM(menuHidenotes);
     PINLET_ITEM(menuHideAllNotes);
     PINLET_ITEM(menuHideAlarmedNotes);
     PINLET_ITEM(menuArrangeVisibleNotes);
-    PINLET_ITEM(Cascade1);
-    PINLET_ITEM(ile1);
+    PINLET_ITEM(menuCascade);
+    PINLET_ITEM(menuTile);
     PINLET_ITEM(menuFindNote);
-    PINLET_ITEM(N2);
+    PINLET_ITEM(separatorBeforeSettings);
     PINLET_ITEM(MenuGeneralSettings);
     PINLET_ITEM(MenuBackupRestore);
-    PINLET_ITEM(N3);
+    PINLET_ITEM(separatorBeforeHelp);
     PINLET_ITEM(menuHelp);
     PINLET_ITEM(menuTellFriend);
     PINLET_ITEM(menuAutoRun);
     PINLET_ITEM(menuAbout);
-    PINLET_ITEM(N4);
+    PINLET_ITEM(separatorBeforeStopPlaying);
     PINLET_ITEM(menuStopPlaying);
     PINLET_ITEM(menuExit);
 #undef PINLET_ITEM
 
-    onClick(emnuNewNote, [this] { emnuNewNoteClick(); });
+    onClick(menuNewNote, [this] { menuNewNoteClick(); });
     onClick(menuShowAllNotes, [this] { menuShowAllNotesClick(); });
     onClick(menuHideAllNotes, [this] { menuHideAllNotesClick(); });
     onClick(menuAllHiddenNotes, [this] { menuAllHiddenNotesClick(); });
-    onClick(BringdesktopnotestofrontAltShiftD1, [this] { BringdesktopnotestofrontAltShiftD1Click(); });
-    onClick(ParkdesktopnotesAltShiftP1, [this] { ParkdesktopnotesAltShiftP1Click(); });
+    onClick(menuBringNotesToFront, [this] { menuBringNotesToFrontClick(); });
+    onClick(menuParkNotes, [this] { menuParkNotesClick(); });
     onClick(menuAlarmednote, [this] { menuAlarmednoteClick(); });
     onClick(menuHideAlarmedNotes, [this] { menuHideAlarmedNotesClick(); });
-    onClick(Cascade1, [this] { Cascade1Click(); });
-    onClick(ile1, [this] { ile1Click(); });
-    onClick(emnuUndeleteLastNote, [this] { emnuUndeleteLastNoteClick(); });
+    onClick(menuCascade, [this] { menuCascadeClick(); });
+    onClick(menuTile, [this] { menuTileClick(); });
+    onClick(menuUndeleteLastNote, [this] { menuUndeleteLastNoteClick(); });
     onClick(menuFindNote, [this] { menuFindNoteClick(); });
     onClick(menuStopPlaying, [this] { menuStopPlayingClick(); });
     onClick(MenuGeneralSettings, [this] { MenuGeneralSettingsClick(); });
@@ -304,7 +302,7 @@ void TFormMain::contextMenuEvent(QContextMenuEvent *event)
     popupMenu(TrayMenu, event->globalPos(), PopupAlignment::Right);
 }
 
-// ---- Settings ----
+// ---- The settings dialog and its sound test ----
 
 void TFormMain::MenuGeneralSettingsClick() { runGeneralSettings(); }
 
@@ -358,7 +356,7 @@ void TFormMain::LoadAllNotes()
 {
     const QString folder = AppPath + QLatin1String(NoteFolder);
     if (QFileInfo::exists(folder + QStringLiteral("delete.txt")))
-        setItemEnabled(emnuUndeleteLastNote, true);
+        setItemEnabled(menuUndeleteLastNote, true);
     for (int n = 1; n <= MaxNotes; ++n) {
         // The session is ending: what is loaded is saved on the way out, the rest stays untouched.
         if (SessionEnd::pending())
@@ -391,7 +389,7 @@ void TFormMain::LoadAllNotes()
     UpdateMenu();
 }
 
-// ---- Settings ----
+// ---- The settings file ----
 
 void TFormMain::LoadSettings()
 {
@@ -463,7 +461,7 @@ int TFormMain::FindFreeSlot()
     return n;
 }
 
-void TFormMain::emnuNewNoteClick() { FormDblClick(); }
+void TFormMain::menuNewNoteClick() { FormDblClick(); }
 
 namespace {
 void tellSlotsFull()
@@ -506,7 +504,6 @@ void TFormMain::FormDblClick()
 
 void TFormMain::menuFindNoteClick()
 {
-    // The search starts at the lowest used note.
     for (int n = 1; n <= MaxNotes; ++n)
         if (NoteUsed[size_t(n)] && !slotReserved(n)) {
             CurrentNote = n;
@@ -515,7 +512,7 @@ void TFormMain::menuFindNoteClick()
     runFindDialog(this);
 }
 
-void TFormMain::emnuUndeleteLastNoteClick()
+void TFormMain::menuUndeleteLastNoteClick()
 {
     const int n = FindFreeSlot();
     const QString folder = AppPath + QLatin1String(NoteFolder);
@@ -556,7 +553,7 @@ void TFormMain::emnuUndeleteLastNoteClick()
         note->menuVoiceMemo->setChecked(QFileInfo(memo).isFile());
         note->showNote();
         note->UpdateNoteLayout();
-        setItemEnabled(emnuUndeleteLastNote, false);
+        setItemEnabled(menuUndeleteLastNote, false);
         note->focusNote();
         if (memoLost)
             throw EInOutError(QStringLiteral("无法恢复便条的语音信息"));
@@ -595,7 +592,7 @@ void TFormMain::UpdateMenu()
             hiddenAlarm = hiddenAlarm || note->AlarmOn;
         }
     });
-    setItemEnabled(emnuUndeleteLastNote, undelete);
+    setItemEnabled(menuUndeleteLastNote, undelete);
     setItemEnabled(menuShowNotes, anyHidden);
     setItemEnabled(menuShowAllNotes, anyHidden);
     setItemEnabled(menuAlarmednote, hiddenAlarm);
@@ -631,7 +628,7 @@ void TFormMain::menuAllHiddenNotesClick()
     UpdateMenu();
 }
 
-void TFormMain::BringdesktopnotestofrontAltShiftD1Click()
+void TFormMain::menuBringNotesToFrontClick()
 {
     forEachNote([](int, TFormNote *note) {
         if (note->isVisible())
@@ -658,9 +655,9 @@ void TFormMain::menuHideAlarmedNotesClick()
     UpdateMenu();
 }
 
-void TFormMain::ParkdesktopnotesAltShiftP1Click() { UpdateMenu(); }
+void TFormMain::menuParkNotesClick() { UpdateMenu(); }
 
-void TFormMain::Cascade1Click()
+void TFormMain::menuCascadeClick()
 {
     std::array<bool, MaxNotes + 2> visible{};
     QList<TFormNote *> placed;
@@ -674,7 +671,7 @@ void TFormMain::Cascade1Click()
         placed[i]->setGeometry(points[i].x(), points[i].y(), 200, 180);
 }
 
-void TFormMain::ile1Click()
+void TFormMain::menuTileClick()
 {
     QList<TFormNote *> visible;
     forEachNote([&](int, TFormNote *note) {
@@ -704,7 +701,6 @@ void TFormMain::SysTrayIconMouseDown(QObject *, TMouseButton, int, int)
 
 void TFormMain::TimerTimer()
 {
-    // Nothing happens until start-up has ended.
     if (!StartupEnded)
         return;
     const TDateTime now = Now();

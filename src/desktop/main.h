@@ -30,11 +30,11 @@ public:
     // Components.
     TMediaPlayer *MediaPlayer;
     QMenu *TrayMenu;
-    QAction *emnuNewNote, *emnuUndeleteLastNote, *menuShowNotes, *menuShowAllNotes, *N5,
-        *BringdesktopnotestofrontAltShiftD1, *ParkdesktopnotesAltShiftP1, *menuAlarmednote, *menuAllHiddenNotes,
-        *menuHidenotes, *menuHideAllNotes, *menuHideAlarmedNotes, *menuArrangeVisibleNotes, *Cascade1, *ile1,
-        *menuFindNote, *N2, *MenuGeneralSettings, *MenuBackupRestore, *N3, *menuHelp, *menuTellFriend, *menuAutoRun,
-        *menuAbout, *N4, *menuStopPlaying, *menuExit;
+    QAction *menuNewNote, *menuUndeleteLastNote, *menuShowNotes, *menuShowAllNotes, *separatorAfterAllNotes,
+        *menuBringNotesToFront, *menuParkNotes, *menuAlarmednote, *menuAllHiddenNotes, *menuHidenotes,
+        *menuHideAllNotes, *menuHideAlarmedNotes, *menuArrangeVisibleNotes, *menuCascade, *menuTile, *menuFindNote,
+        *separatorBeforeSettings, *MenuGeneralSettings, *MenuBackupRestore, *separatorBeforeHelp, *menuHelp,
+        *menuTellFriend, *menuAutoRun, *menuAbout, *separatorBeforeStopPlaying, *menuStopPlaying, *menuExit;
     QColorDialog *ColorDialog;
     QFontDialog *FontDialog;
     QTimer *Timer;
@@ -80,19 +80,19 @@ public:
     // The collection.
     int FindFreeSlot();
     void FormDblClick();
-    void emnuNewNoteClick();
+    void menuNewNoteClick();
     void NotePosition(TFormNote *note);
     void GetCaptionText(TFormNote *note);
     void UpdateMenu();
     void menuShowAllNotesClick();
     void menuHideAllNotesClick();
     void menuAllHiddenNotesClick();
-    void BringdesktopnotestofrontAltShiftD1Click();
+    void menuBringNotesToFrontClick();
     void menuAlarmednoteClick();
     void menuHideAlarmedNotesClick();
-    void Cascade1Click();
-    void ile1Click();
-    void ParkdesktopnotesAltShiftP1Click();
+    void menuCascadeClick();
+    void menuTileClick();
+    void menuParkNotesClick();
 
     // The tray icon's events.
     void SysTrayIconDoubleClick(QObject *Sender, TMouseButton Button, int X, int Y);
@@ -101,7 +101,7 @@ public:
     // Opens the find dialog, searching from the lowest used note.
     void menuFindNoteClick();
     // Restores the last deleted note.
-    void emnuUndeleteLastNoteClick();
+    void menuUndeleteLastNoteClick();
 
     // The main timer's tick.
     void TimerTimer();

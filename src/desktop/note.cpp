@@ -35,14 +35,6 @@
 
 namespace {
 
-QFont songti(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 // Gives a line or text edit the colour of the panel it lies on.
 void setBaseColor(QWidget *widget, TColor color)
 {
@@ -106,9 +98,9 @@ TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
     EditCaption = ui->EditCaption;
     DatePicker = ui->DatePicker;
 
-    setFont(songti(12));
-    NoteCaption->setFont(songti(12, true));
-    NoteMemo->setFont(songti(13));
+    setFont(interfaceFont(12));
+    NoteCaption->setFont(interfaceFont(12, true));
+    NoteMemo->setFont(interfaceFont(13));
     NoteMemo->setLineWrapMode(QTextEdit::WidgetWidth);
     // Before the layout of the change, which follows this signal.
     connect(NoteMemo->document(), &QTextDocument::contentsChange, this, [this] { fitLongParagraphs(NoteMemo); });
@@ -138,11 +130,11 @@ void TFormNote::buildMenus()
         {"menuStayOnTop", QStringLiteral("总在最前面(&T)"), nullptr, false, true, true, "stayontop"},
         {"menuLockNote", QStringLiteral("锁定便条(&L)"), nullptr, true, true, true, "lock"},
         {"menuNoteAlarm", QStringLiteral("设置闹铃"), nullptr, true, true, true, "alarm"},
-        {"N2", QStringLiteral("-"), nullptr},
+        {"separatorBeforeFonts", QStringLiteral("-"), nullptr},
         {"menuFonts", QStringLiteral("字体(&F)"), nullptr, true, true, false, "font"},
         {"menuColor", QStringLiteral("颜色(&C)"), nullptr, true, true, false, "color"},
         {"menuEditText", QStringLiteral("编辑文本(&E)"), nullptr, false},
-        {"N1", QStringLiteral("-"), nullptr, false},
+        {"separatorBeforeFindText", QStringLiteral("-"), nullptr, false},
         {"menuFindtext", QStringLiteral("查找文本(&F)..."), nullptr, false, true, false, "find"},
         {"menuCalculate", QStringLiteral("计划"), nullptr, false},
         {"menuHotlink", QStringLiteral("创建热连接到文件..."), nullptr, false},
@@ -160,11 +152,11 @@ void TFormNote::buildMenus()
     menuStayOnTop = m_noteMenu.item("menuStayOnTop");
     menuLockNote = m_noteMenu.item("menuLockNote");
     menuNoteAlarm = m_noteMenu.item("menuNoteAlarm");
-    N2 = m_noteMenu.item("N2");
+    separatorBeforeFonts = m_noteMenu.item("separatorBeforeFonts");
     menuFonts = m_noteMenu.item("menuFonts");
     menuColor = m_noteMenu.item("menuColor");
     menuEditText = m_noteMenu.item("menuEditText");
-    N1 = m_noteMenu.item("N1");
+    separatorBeforeFindText = m_noteMenu.item("separatorBeforeFindText");
     menuFindtext = m_noteMenu.item("menuFindtext");
     menuCalculate = m_noteMenu.item("menuCalculate");
     menuHotlink = m_noteMenu.item("menuHotlink");
@@ -176,16 +168,16 @@ void TFormNote::buildMenus()
 
     // clang-format off
     m_captionMenu.define(this, {
-        {"Changedate1", QStringLiteral("更改日期"), nullptr, true, true, false, "date"},
-        {"Today", QStringLiteral("今天"), "Changedate1", true, true, false, "today"},
-        {"SpecifyDate", QStringLiteral("指定日期"), "Changedate1", true, true, false, "choosedate"},
-        {"Captionsetting1", QStringLiteral("标题颜色"), nullptr, true, true, false, "color"},
+        {"menuChangeDate", QStringLiteral("更改日期"), nullptr, true, true, false, "date"},
+        {"Today", QStringLiteral("今天"), "menuChangeDate", true, true, false, "today"},
+        {"SpecifyDate", QStringLiteral("指定日期"), "menuChangeDate", true, true, false, "choosedate"},
+        {"menuCaptionColor", QStringLiteral("标题颜色"), nullptr, true, true, false, "color"},
     });
     // clang-format on
-    Changedate1 = m_captionMenu.item("Changedate1");
+    menuChangeDate = m_captionMenu.item("menuChangeDate");
     Today = m_captionMenu.item("Today");
     SpecifyDate = m_captionMenu.item("SpecifyDate");
-    Captionsetting1 = m_captionMenu.item("Captionsetting1");
+    menuCaptionColor = m_captionMenu.item("menuCaptionColor");
 
     onClick(menuSaveNote, [this] { menuSaveNoteClick(); });
     onClick(menuSendTo, [this] { menuSendToClick(); });
@@ -198,7 +190,7 @@ void TFormNote::buildMenus()
     onClick(menuHidenote, [this] { menuHidenoteClick(); });
     onClick(Today, [this] { TodayClick(); });
     onClick(SpecifyDate, [this] { SpecifyDateClick(); });
-    onClick(Captionsetting1, [this] { Captionsetting1Click(); });
+    onClick(menuCaptionColor, [this] { menuCaptionColorClick(); });
     onClick(menuDeletenote, [this] { menuDeletenoteClick(); });
     onClick(menuFindtext, [this] { menuFindtextClick(); });
     onClick(menuVoiceMemo, [this] { menuVoiceMemoClick(); });
@@ -697,7 +689,7 @@ void TFormNote::chooseColor(TPanel *panel)
 
 void TFormNote::menuColorClick() { chooseColor(PMemo); }
 
-void TFormNote::Captionsetting1Click() { chooseColor(PCaption); }
+void TFormNote::menuCaptionColorClick() { chooseColor(PCaption); }
 
 void TFormNote::menuFontsClick()
 {
@@ -837,42 +829,42 @@ Edges memoEdges(int x, int y, int windowWidth, int memoHeight)
     return e;
 }
 
-int sizeMode(const Edges &e)
+SizeMode sizeMode(const Edges &e)
 {
-    int mode = 0;
+    SizeMode mode = SizeMode::None;
     if (e.left && e.top)
-        mode = 1;
+        mode = SizeMode::TopLeft;
     if (e.top && !e.left && !e.right)
-        mode = 2;
+        mode = SizeMode::Top;
     if (e.top && e.right)
-        mode = 3;
+        mode = SizeMode::TopRight;
     if (e.right && !e.top)
-        mode = 4;
+        mode = SizeMode::Right;
     if (e.right && e.bottom)
-        mode = 5;
+        mode = SizeMode::BottomRight;
     if (e.bottom && !e.right && !e.left)
-        mode = 6;
+        mode = SizeMode::Bottom;
     if (e.bottom && e.left)
-        mode = 7;
+        mode = SizeMode::BottomLeft;
     if (e.left && !e.top && !e.bottom)
-        mode = 8;
+        mode = SizeMode::Left;
     return mode;
 }
 
-Qt::CursorShape sizeCursor(int mode)
+Qt::CursorShape sizeCursor(SizeMode mode)
 {
     switch (mode) {
-    case 1:
-    case 5:
+    case SizeMode::TopLeft:
+    case SizeMode::BottomRight:
         return Qt::SizeFDiagCursor;
-    case 2:
-    case 6:
+    case SizeMode::Top:
+    case SizeMode::Bottom:
         return Qt::SizeVerCursor;
-    case 3:
-    case 7:
+    case SizeMode::TopRight:
+    case SizeMode::BottomLeft:
         return Qt::SizeBDiagCursor;
-    case 4:
-    case 8:
+    case SizeMode::Right:
+    case SizeMode::Left:
         return Qt::SizeHorCursor;
     default:
         return Qt::ArrowCursor;
@@ -908,24 +900,24 @@ QRect bottomStep(const QRect &g, int y)
     return g;
 }
 
-QRect resize(int mode, bool onMemo, const QRect &g, int x, int y)
+QRect resize(SizeMode mode, bool onMemo, const QRect &g, int x, int y)
 {
     switch (mode) {
-    case 1:
+    case SizeMode::TopLeft:
         return topStep(leftStep(g, x), y);
-    case 2:
+    case SizeMode::Top:
         return topStep(g, y);
-    case 3:
+    case SizeMode::TopRight:
         return rightStep(topStep(g, y), x);
-    case 4:
+    case SizeMode::Right:
         return rightStep(g, x);
-    case 5:
+    case SizeMode::BottomRight:
         return onMemo ? bottomStep(rightStep(g, x), y) : g;
-    case 6:
+    case SizeMode::Bottom:
         return onMemo ? bottomStep(g, y) : g;
-    case 7:
+    case SizeMode::BottomLeft:
         return onMemo ? bottomStep(leftStep(g, x), y) : g;
-    case 8:
+    case SizeMode::Left:
         return leftStep(g, x);
     default:
         return g;
@@ -935,6 +927,24 @@ QRect resize(int mode, bool onMemo, const QRect &g, int x, int y)
 } // namespace noteframe
 
 namespace notefile {
+
+namespace {
+
+// A moment as the note file keeps it: hour, minute and second of `time`, then year, month and day of `date`.
+void writeMoment(textfile::Writer &out, TDateTime time, TDateTime date)
+{
+    int y, m, d, h, n, s, ms;
+    DecodeTime(time, h, n, s, ms);
+    out.writeLine(h);
+    out.writeLine(n);
+    out.writeLine(s);
+    DecodeDate(date, y, m, d);
+    out.writeLine(y);
+    out.writeLine(m);
+    out.writeLine(d);
+}
+
+} // namespace
 
 void write(const QString &path, const TFormNote &note)
 {
@@ -947,24 +957,9 @@ void write(const QString &path, const TFormNote &note)
     out.writeLine(note.PMemo->color());
     out.writeLine(note.isVisible());
     out.writeLine(note.menuLockNote->isChecked());
-    int y, m, d, h, n, s, ms;
-    DecodeTime(note.NoteDate, h, n, s, ms);
-    out.writeLine(h);
-    out.writeLine(n);
-    out.writeLine(s);
-    DecodeDate(note.NoteDate, y, m, d);
-    out.writeLine(y);
-    out.writeLine(m);
-    out.writeLine(d);
+    writeMoment(out, note.NoteDate, note.NoteDate);
     out.writeLine(note.AlarmOn);
-    DecodeTime(note.AlarmTime, h, n, s, ms);
-    out.writeLine(h);
-    out.writeLine(n);
-    out.writeLine(s);
-    DecodeDate(note.AlarmDate, y, m, d);
-    out.writeLine(y);
-    out.writeLine(m);
-    out.writeLine(d);
+    writeMoment(out, note.AlarmTime, note.AlarmDate);
     out.writeLine(note.CaptionText);
     out.writeLine(note.AlarmSound);
     out.write(notePlainText(note.NoteMemo).replace(QLatin1Char('\n'), QLatin1String("\r\n")));

@@ -17,7 +17,20 @@ class TFormNote;
 }
 namespace noteframe {
 struct Edges;
-}
+
+// Which edges a drag on the frame moves; the values are the ones the resize code has always used.
+enum class SizeMode {
+    None = 0,
+    TopLeft = 1,
+    Top = 2,
+    TopRight = 3,
+    Right = 4,
+    BottomRight = 5,
+    Bottom = 6,
+    BottomLeft = 7,
+    Left = 8,
+};
+} // namespace noteframe
 
 class TFormNote : public QWidget {
     Q_OBJECT
@@ -40,11 +53,12 @@ public:
     // exist from the start.
     QMenu *NoteMenu = nullptr;
     QAction *menuSendTo, *menuVoiceMemo, *menuPinletNotes, *menuNoteSettings, *menuStayOnTop, *menuLockNote,
-        *menuNoteAlarm, *N2, *menuFonts, *menuColor, *menuEditText, *N1, *menuFindtext, *menuCalculate, *menuHotlink,
-        *menuSplit, *menuSaveNote, *menuHidenote, *menuPrintnote, *menuDeletenote;
+        *menuNoteAlarm, *separatorBeforeFonts, *menuFonts, *menuColor, *menuEditText, *separatorBeforeFindText,
+        *menuFindtext, *menuCalculate, *menuHotlink, *menuSplit, *menuSaveNote, *menuHidenote, *menuPrintnote,
+        *menuDeletenote;
     // CaptionMenu, the caption bar's popup menu, made like NoteMenu.
     QMenu *CaptionMenu = nullptr;
-    QAction *Changedate1, *Today, *SpecifyDate, *Captionsetting1;
+    QAction *menuChangeDate, *Today, *SpecifyDate, *menuCaptionColor;
     // Screen point where NoteMenu was last opened.
     QPoint NoteMenuPopupPoint;
 
@@ -56,7 +70,7 @@ public:
     bool OnRightEdge = false;
     bool OnTopEdge = false;
     bool OnBottomEdge = false;
-    int SizeMode = 0;
+    noteframe::SizeMode SizeMode = noteframe::SizeMode::None;
     bool MouseIsDown = false;
     bool AlarmOn = false;
     TDateTime AlarmDate = 0;
@@ -103,7 +117,7 @@ public:
     void PMemoClick();
     void menuLockNoteClick();
     void menuColorClick();
-    void Captionsetting1Click();
+    void menuCaptionColorClick();
     void menuFontsClick();
     void menuHidenoteClick();
     void menuStayOnTopClick();
@@ -196,10 +210,10 @@ struct Edges {
 Edges captionEdges(int x, int y, int windowWidth);
 // Body panel: columns 0-4, the last four columns, its last five rows; no top band.
 Edges memoEdges(int x, int y, int windowWidth, int memoHeight);
-// The mode 0..8 the bands select; the conditions are checked in a fixed order, the last that holds wins.
-int sizeMode(const Edges &edges);
+// The mode the bands select; the conditions are checked in a fixed order, the last that holds wins.
+SizeMode sizeMode(const Edges &edges);
 // The cursor both panels show in a mode.
-Qt::CursorShape sizeCursor(int mode);
+Qt::CursorShape sizeCursor(SizeMode mode);
 
 // The steps; a step whose test fails returns the geometry unchanged (no clamping).
 QRect leftStep(const QRect &g, int x);
@@ -207,7 +221,7 @@ QRect topStep(const QRect &g, int y);
 QRect rightStep(const QRect &g, int x);
 QRect bottomStep(const QRect &g, int y);
 // The steps of a mode for a move over the caption bar or the body panel, in their order.
-QRect resize(int mode, bool onMemo, const QRect &g, int x, int y);
+QRect resize(SizeMode mode, bool onMemo, const QRect &g, int x, int y);
 
 } // namespace noteframe
 

@@ -39,11 +39,11 @@ TFormPlay::TFormPlay(QWidget *parent) : QWidget(parent), ui(new Ui::TFormPlay)
     ui->setupUi(this);
     FilterGraph = new TFilterGraph(this);
     FilterGraph->setObjectName(QStringLiteral("FilterGraph"));
-    Panel1 = ui->Panel1;
+    PanelVideo = ui->PanelVideo;
     DSVideoWindowEx2 = ui->DSVideoWindowEx2;
     PanelControl = ui->PanelControl;
     ButtonPlay = ui->ButtonPlay;
-    BitBtn2 = ui->BitBtn2;
+    ButtonPause = ui->ButtonPause;
     DSTrackBar = ui->DSTrackBar;
 
     DSVideoWindowEx2->setFilterGraph(FilterGraph);
@@ -55,7 +55,7 @@ TFormPlay::TFormPlay(QWidget *parent) : QWidget(parent), ui(new Ui::TFormPlay)
     connect(DSTrackBar, &TDSTrackBar::timer, this,
             [this](qint64 currentPos, qint64 stopPos) { runHandler([&] { DSTrackBarTimer(currentPos, stopPos); }); });
     connect(ButtonPlay, &QPushButton::clicked, this, [this] { runHandler([this] { ButtonPlayClick(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { runHandler([this] { BitBtn2Click(); }); });
+    connect(ButtonPause, &QPushButton::clicked, this, [this] { runHandler([this] { ButtonPauseClick(); }); });
     connect(DSVideoWindowEx2, &TDSVideoWindowEx2::clicked, this,
             [this] { runHandler([this] { DSVideoWindowEx2Click(); }); });
     connect(DSVideoWindowEx2, &TDSVideoWindowEx2::doubleClicked, this,
@@ -132,7 +132,7 @@ void TFormPlay::ButtonPlayClick()
     FormMain->menuStopPlaying->setVisible(true);
 }
 
-void TFormPlay::BitBtn2Click() { FilterGraph->pause(); }
+void TFormPlay::ButtonPauseClick() { FilterGraph->pause(); }
 
 void TFormPlay::FormClose()
 {
@@ -177,7 +177,7 @@ void TFormPlay::alignControls()
 {
     // Qt lays out a hidden window only when it is shown; the sizes read before that must be right.
     layout()->setGeometry(contentsRect());
-    Panel1->layout()->setGeometry(Panel1->contentsRect());
+    PanelVideo->layout()->setGeometry(PanelVideo->contentsRect());
 }
 
 void TFormPlay::closeEvent(QCloseEvent *event)

@@ -22,11 +22,11 @@ public:
 
     // Components.
     TFilterGraph *FilterGraph;
-    TPanel *Panel1;
+    TPanel *PanelVideo;
     TDSVideoWindowEx2 *DSVideoWindowEx2;
     TPanel *PanelControl;
     QPushButton *ButtonPlay;
-    QPushButton *BitBtn2;
+    QPushButton *ButtonPause;
     TDSTrackBar *DSTrackBar;
 
     // The current playback has been examined for a picture.
@@ -43,7 +43,7 @@ public:
     // Event handlers.
     void DSTrackBarTimer(qint64 CurrentPos, qint64 StopPos);
     void ButtonPlayClick();
-    void BitBtn2Click();
+    void ButtonPauseClick();
     void FormClose();
     void DSVideoWindowEx2Click();
     void DSVideoWindowEx2DblClick();

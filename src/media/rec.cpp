@@ -122,26 +122,24 @@ TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec)
     ui->setupUi(this);
     // Centred on the desktop the first time it is shown; later showings leave it where it was.
     platform::setPlacement(this, platform::Placement::CentreOnScreen);
-    QFont songti(QStringLiteral("宋体"));
-    songti.setPixelSize(12);
-    setFont(songti);
+    setFont(interfaceFont(12));
 
-    GroupBox1 = ui->GroupBox1;
-    Label2 = ui->Label2;
+    GroupRecorder = ui->GroupRecorder;
+    LabelStatusTitle = ui->LabelStatusTitle;
     LabelStatus = ui->LabelStatus;
     LabelTime = ui->LabelTime;
     TimeBar = ui->TimeBar;
     ButtonPlay = ui->ButtonPlay;
     ButtonStop = ui->ButtonStop;
     ButtonRecStart = ui->ButtonRecStart;
-    Label3 = ui->Label3;
+    LabelHint = ui->LabelHint;
     ButtonRecStop = ui->ButtonRecStop;
-    Button4 = ui->Button4;
-    Button5 = ui->Button5;
-    MediaPlayer1 = new TMediaPlayer(this);
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
-    MediaPlayer2 = new TMediaPlayer(this);
-    MediaPlayer2->setObjectName(QStringLiteral("MediaPlayer2"));
+    ButtonOK = ui->ButtonOK;
+    ButtonCancel = ui->ButtonCancel;
+    recorderPlayer = new TMediaPlayer(this);
+    recorderPlayer->setObjectName(QStringLiteral("recorderPlayer"));
+    memoPlayer = new TMediaPlayer(this);
+    memoPlayer->setObjectName(QStringLiteral("memoPlayer"));
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
@@ -155,10 +153,10 @@ TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec)
     connect(ButtonPlay, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonPlayClick(); }); });
     connect(ButtonStop, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonStopClick(); }); });
     connect(ButtonRecStart, &QToolButton::clicked, this, [this] { runHandler([this] { ButtonRecStartClick(); }); });
-    connect(Button4, &QPushButton::clicked, this, [this] { runHandler([this] { Button4Click(); }); });
-    connect(Button5, &QPushButton::clicked, this, [this] { runHandler([this] { Button5Click(); }); });
-    connect(MediaPlayer2, &TMediaPlayer::OnNotify, this,
-            [this](TMediaPlayer::TMPNotifyValues value) { runHandler([&] { MediaPlayer2Notify(value); }); });
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { runHandler([this] { ButtonOKClick(); }); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { runHandler([this] { ButtonCancelClick(); }); });
+    connect(memoPlayer, &TMediaPlayer::OnNotify, this,
+            [this](TMediaPlayer::TMPNotifyValues value) { runHandler([&] { memoPlayerNotify(value); }); });
     connect(Timer, &QTimer::timeout, this, [this] { runHandler([this] { TimerTimer(); }); });
 
     FormCreate();
@@ -167,8 +165,8 @@ TFormRec::TFormRec(QWidget *parent) : QDialog(parent), ui(new Ui::TFormRec)
 TFormRec::~TFormRec()
 {
     // The players end their streams before the window's controls go.
-    delete MediaPlayer1;
-    delete MediaPlayer2;
+    delete recorderPlayer;
+    delete memoPlayer;
     delete ui;
 }
 
@@ -210,13 +208,13 @@ void TFormRec::FormClose()
 {
     AutoPlay = false;
     // A recording does not go on behind the hidden window: it is ended and kept, as Stop does.
-    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording)
+    if (recorderPlayer->mode() == TMediaPlayer::mpRecording)
         ButtonStopClick();
 }
 
 void TFormRec::ButtonRecStartClick()
 {
-    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording || MediaPlayer2->mode() == TMediaPlayer::mpPlaying)
+    if (recorderPlayer->mode() == TMediaPlayer::mpRecording || memoPlayer->mode() == TMediaPlayer::mpPlaying)
         return;
     if (QFileInfo::exists(WavFileName) &&
         Application::messageBox(QStringLiteral("覆盖旧语音备忘录?"), ConfirmCaption, QMessageBox::NoIcon,
@@ -224,16 +222,16 @@ void TFormRec::ButtonRecStartClick()
         return;
     try {
         CreateWav(1, 16, 11025, WavFileName);
-        MediaPlayer1->FileName = WavFileName;
-        MediaPlayer1->open();
-        MediaPlayer1->record();
+        recorderPlayer->FileName = WavFileName;
+        recorderPlayer->open();
+        recorderPlayer->record();
         Timer->start();
         TickCount = 0;
         ElapsedSeconds = 0;
         setStatus(Status::Recording);
     } catch (const std::exception &) {
         // A player left open by a failed start is not in use.
-        MediaPlayer1->close();
+        recorderPlayer->close();
         TickCount = 0;
         ElapsedSeconds = 0;
         setStatus(Status::Idle);
@@ -243,18 +241,18 @@ void TFormRec::ButtonRecStartClick()
 
 void TFormRec::ButtonPlayClick()
 {
-    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording || !QFileInfo::exists(WavFileName))
+    if (recorderPlayer->mode() == TMediaPlayer::mpRecording || !QFileInfo::exists(WavFileName))
         return;
-    MediaPlayer2->FileName = WavFileName;
+    memoPlayer->FileName = WavFileName;
     try {
-        MediaPlayer2->open();
-        MediaPlayer2->play();
+        memoPlayer->open();
+        memoPlayer->play();
         setStatus(Status::Playing);
         Timer->start();
         TickCount = 0;
         ElapsedSeconds = 0;
     } catch (const std::exception &) {
-        MediaPlayer2->close();
+        memoPlayer->close();
         // A playback that this one replaced is gone with the player.
         if (Timer->isActive()) {
             Timer->stop();
@@ -265,27 +263,27 @@ void TFormRec::ButtonPlayClick()
 
 void TFormRec::ButtonStopClick()
 {
-    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording) {
+    if (recorderPlayer->mode() == TMediaPlayer::mpRecording) {
         try {
-            MediaPlayer1->stop();
-            MediaPlayer1->save();
-            MediaPlayer1->close();
+            recorderPlayer->stop();
+            recorderPlayer->save();
+            recorderPlayer->close();
         } catch (const std::exception &) {
-            MediaPlayer1->close();
+            recorderPlayer->close();
             Application::messageBox(QStringLiteral("无法保存语音备忘录！请重试。"), RecorderCaption,
                                     QMessageBox::Critical);
         }
         setStatus(Status::Idle);
         Timer->stop();
     }
-    if (MediaPlayer2->isOpen()) {
+    if (memoPlayer->isOpen()) {
         Timer->stop();
-        MediaPlayer2->close();
+        memoPlayer->close();
         setStatus(Status::Idle);
     }
 }
 
-void TFormRec::MediaPlayer2Notify(TMediaPlayer::TMPNotifyValues value)
+void TFormRec::memoPlayerNotify(TMediaPlayer::TMPNotifyValues value)
 {
     // Only the end of the current playback returns the recorder to idle; the late notice of a
     // playback that a newer one replaced leaves the newer one playing.
@@ -301,17 +299,17 @@ void TFormRec::TimerTimer()
         TimeBar->setValue(ElapsedSeconds);
         LabelTime->setText(recorder::timeText(ElapsedSeconds));
     } else {
-        const qint64 position = MediaPlayer2->position();
+        const qint64 position = memoPlayer->position();
         LabelTime->setText(recorder::timeText(position / 1000));
-        TimeBar->setValue(recorder::playBarPosition(position, MediaPlayer2->length()));
+        TimeBar->setValue(recorder::playBarPosition(position, memoPlayer->length()));
     }
 }
 
-void TFormRec::Button4Click()
+void TFormRec::ButtonOKClick()
 {
-    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording)
+    if (recorderPlayer->mode() == TMediaPlayer::mpRecording)
         ButtonStopClick();
-    if (MediaPlayer2->mode() == TMediaPlayer::mpPlaying)
+    if (memoPlayer->mode() == TMediaPlayer::mpPlaying)
         ButtonStopClick();
     if (!QFileInfo::exists(WavFileName)) {
         Application::messageBox(QStringLiteral("你还没有录制语音备忘！"), RecorderCaption, QMessageBox::Critical);
@@ -324,11 +322,11 @@ void TFormRec::Button4Click()
     close();
 }
 
-void TFormRec::Button5Click()
+void TFormRec::ButtonCancelClick()
 {
-    if (MediaPlayer1->mode() == TMediaPlayer::mpRecording)
+    if (recorderPlayer->mode() == TMediaPlayer::mpRecording)
         ButtonStopClick();
-    if (MediaPlayer2->mode() == TMediaPlayer::mpPlaying)
+    if (memoPlayer->mode() == TMediaPlayer::mpPlaying)
         ButtonStopClick();
     if (QFileInfo::exists(WavFileName)) {
         if (Application::messageBox(QStringLiteral("删除当前语音备忘?"), ConfirmCaption, QMessageBox::NoIcon,

@@ -27,20 +27,20 @@ public:
     ~TFormRec() override;
 
     // Components.
-    QGroupBox *GroupBox1;
-    QLabel *Label2;
+    QGroupBox *GroupRecorder;
+    QLabel *LabelStatusTitle;
     QLabel *LabelStatus;
     QLabel *LabelTime;
     QSlider *TimeBar;
     QToolButton *ButtonPlay;
     QToolButton *ButtonStop;
     QToolButton *ButtonRecStart;
-    QLabel *Label3;
+    QLabel *LabelHint;
     QPushButton *ButtonRecStop;
-    QPushButton *Button4;
-    QPushButton *Button5;
-    TMediaPlayer *MediaPlayer1; // records
-    TMediaPlayer *MediaPlayer2; // plays
+    QPushButton *ButtonOK;
+    QPushButton *ButtonCancel;
+    TMediaPlayer *recorderPlayer; // records
+    TMediaPlayer *memoPlayer;     // plays
     QTimer *Timer;
 
     // Fields.
@@ -67,10 +67,10 @@ public:
     void ButtonRecStartClick();
     void ButtonPlayClick();
     void ButtonStopClick();
-    void MediaPlayer2Notify(TMediaPlayer::TMPNotifyValues value);
+    void memoPlayerNotify(TMediaPlayer::TMPNotifyValues value);
     void TimerTimer();
-    void Button4Click();
-    void Button5Click();
+    void ButtonOKClick();
+    void ButtonCancelClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

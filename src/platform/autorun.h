@@ -6,7 +6,6 @@
 
 namespace autorun {
 
-// The program's value name.
 inline const QString ValueName = QStringLiteral("Pinlet Notes");
 
 // The entry of a value name: "<config>/autostart/<name, lower case, blanks as '-'>.desktop".

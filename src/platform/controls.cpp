@@ -23,6 +23,40 @@ QColor colorFromTColor(TColor color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+namespace {
+
+// A click is a left press and a left release inside the control; the press says where it was.
+QPoint notePress(QMouseEvent *event, bool &pressedInside)
+{
+    pressedInside = event->button() == Qt::LeftButton;
+    return event->position().toPoint();
+}
+
+bool releaseClicks(QMouseEvent *event, const QRect &rect, bool &pressedInside)
+{
+    const bool click = pressedInside && event->button() == Qt::LeftButton && rect.contains(event->position().toPoint());
+    pressedInside = false;
+    return click;
+}
+
+void paintBackground(QWidget *widget, TColor color)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colorFromTColor(color));
+    widget->setPalette(p);
+}
+
+} // namespace
+
+QFont interfaceFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(pixelSize);
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
 TPanel::TPanel(QWidget *parent) : QFrame(parent)
 {
     setAutoFillBackground(true);
@@ -33,15 +67,12 @@ TPanel::TPanel(QWidget *parent) : QFrame(parent)
 void TPanel::setColor(TColor color)
 {
     m_color = color;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colorFromTColor(color));
-    setPalette(p);
+    paintBackground(this, color);
 }
 
 void TPanel::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedInside = event->button() == Qt::LeftButton;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = notePress(event, m_pressedInside);
     emit mouseDown(event->button(), pos.x(), pos.y());
 }
 
@@ -54,8 +85,7 @@ void TPanel::mouseMoveEvent(QMouseEvent *event)
 void TPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    const bool click = m_pressedInside && event->button() == Qt::LeftButton && rect().contains(pos);
-    m_pressedInside = false;
+    const bool click = releaseClicks(event, rect(), m_pressedInside);
     emit mouseUp(event->button(), pos.x(), pos.y());
     if (click)
         emit clicked();
@@ -66,24 +96,18 @@ TLabel::TLabel(QWidget *parent) : QLabel(parent) {}
 void TLabel::setBackground(TColor color)
 {
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colorFromTColor(color));
-    setPalette(p);
+    paintBackground(this, color);
 }
 
 void TLabel::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedInside = event->button() == Qt::LeftButton;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = notePress(event, m_pressedInside);
     emit mouseDown(event->button(), pos.x(), pos.y());
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click =
-        m_pressedInside && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressedInside = false;
-    if (click)
+    if (releaseClicks(event, rect(), m_pressedInside))
         emit clicked();
 }
 

@@ -2,12 +2,16 @@
 // Controls that carry what the program's windows expect of their framework controls: panels with a
 // colour value and mouse events in their own coordinates, labels and images with click, double-click
 // and press events.
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 
 using TColor = int; // $00BBGGRR, or a negative system colour
 
 QColor colorFromTColor(TColor color);
+
+// The font of the program's windows and dialogs (宋体) at a pixel size.
+QFont interfaceFont(int pixelSize, bool bold = false);
 
 // A panel (caption bar, body) whose colour is a colour value that round-trips exactly.
 class TPanel : public QFrame {

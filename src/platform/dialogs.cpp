@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/controls.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -130,6 +132,19 @@ private:
 } // namespace
 
 bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+void setUpFrame(QDialog *dialog, QSize size, Sizing sizing)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (sizing == Sizing::Fixed) {
+        dialog->setWindowFlags(flags | Qt::MSWindowsFixedSizeDialogHint);
+        dialog->setFixedSize(size);
+    } else {
+        dialog->setWindowFlags(flags);
+        dialog->resize(size);
+    }
+    dialog->setFont(interfaceFont(12));
+}
 
 void withoutDefaultButton(QDialog *dialog)
 {

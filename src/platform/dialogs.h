@@ -4,6 +4,7 @@
 #include <functional>
 
 class QDialog;
+class QSize;
 class QWidget;
 
 namespace dialogs {
@@ -25,6 +26,11 @@ QWidget *modalOwner(const QDialog *dialog);
 // nothing else, and Escape does nothing (only the close box closes it). Call once the dialog's
 // buttons exist.
 void withoutDefaultButton(QDialog *dialog);
+
+// The frame of the program's own dialogs: a title bar with a close box only, the given size (fixed,
+// or only the starting size), and the interface font.
+enum class Sizing { Fixed, Starting };
+void setUpFrame(QDialog *dialog, QSize size, Sizing sizing = Sizing::Fixed);
 bool isEnterKey(int key);
 
 // Asks for an existing file with the given name filters (Qt form, e.g. "音频文件 (*.mp3 *.wav)"),

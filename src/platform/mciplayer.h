@@ -12,7 +12,6 @@ typedef struct _GstElement GstElement;
 class TMediaPlayer : public QObject {
     Q_OBJECT
 public:
-    // The device's mode.
     enum TMPModes { mpNotReady = 0, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
     Q_ENUM(TMPModes)
     // How a play command ended. nvSuccessful (the medium played to its end) and nvFailure (the

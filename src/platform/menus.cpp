@@ -7,7 +7,7 @@
 #include <QSet>
 #include <utility>
 
-void MenuTable::define(QWidget *owner, const std::vector<MenuItemSpec> &items)
+void MenuTable::define(QWidget *owner, const std::vector<MenuItemDef> &items)
 {
     m_owner = owner;
     QSet<QString> parents;
@@ -34,7 +34,7 @@ void MenuTable::define(QWidget *owner, const std::vector<MenuItemSpec> &items)
     }
 }
 
-QMenu *MenuTable::build(QWidget *owner, const std::vector<MenuItemSpec> &items)
+QMenu *MenuTable::build(QWidget *owner, const std::vector<MenuItemDef> &items)
 {
     define(owner, items);
     return menu();

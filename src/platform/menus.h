@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-struct MenuItemSpec {
+struct MenuItemDef {
     const char *name;
     QString caption;    // "-" makes a separator
     const char *parent; // nullptr: top level; else the name of the submenu item that holds it
@@ -25,9 +25,9 @@ struct MenuItemSpec {
 class MenuTable {
 public:
     // Creates the items; an item that other items name as their parent will hold a submenu.
-    void define(QWidget *owner, const std::vector<MenuItemSpec> &items);
+    void define(QWidget *owner, const std::vector<MenuItemDef> &items);
     // define() and menu() at once.
-    QMenu *build(QWidget *owner, const std::vector<MenuItemSpec> &items);
+    QMenu *build(QWidget *owner, const std::vector<MenuItemDef> &items);
     QAction *item(const char *name) const;
     // The menu with its submenus, made on the first call; the items then belong to the menus that
     // show them.
