@@ -1,9 +1,11 @@
 // What the user wrote survives odd input and failing files: one-line fields stay one line, delete
-// and undelete move note and memo whole or not at all, texts from files show as plain text.
+// and undelete move note and memo whole or not at all, the recorder keeps the note it was opened
+// for, texts from files show as plain text.
 #include "support/notes.h"
 #include "support/testprogram.h"
 
 #include "desktop/generalsettings.h"
+#include "media/rec.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -98,6 +100,22 @@ private slots:
         QVERIFY(QFileInfo::exists(program.path("note/1.txt")));
         QCOMPARE(program.readBytes("note/1.wav"), QByteArray("RIFF-memo"));
         QVERIFY(!QFileInfo::exists(program.path("note/delete.txt")));
+    }
+
+    void recorderOpenForOneNoteKeepsItsNote()
+    {
+        TestProgram program;
+        program.start();
+        newNote();
+        TFormNote *second = newNote();
+        FormRec->NoteNumber = 1;
+        FormRec->show();
+        // The second note's commands only bring the open recorder forward.
+        second->menuVoiceMemo->trigger();
+        second->imgVoiceMemoDblClick();
+        QCOMPARE(FormRec->NoteNumber, 1);
+        QVERIFY(!FormRec->AutoPlay);
+        FormRec->hide();
     }
 
     void textsFromFilesShowAsPlainText()

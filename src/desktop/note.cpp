@@ -444,16 +444,22 @@ QString TFormNote::notePath(const char *extension) const
 
 void TFormNote::menuSaveNoteClick() { notefile::write(notePath("txt"), *this); }
 
-void TFormNote::menuVoiceMemoClick()
-{
-    FormRec->NoteNumber = NoteNumber;
-    dialogs::execute(FormRec);
-}
+void TFormNote::menuVoiceMemoClick() { openRecorder(false); }
 
-void TFormNote::imgVoiceMemoDblClick()
+void TFormNote::imgVoiceMemoDblClick() { openRecorder(true); }
+
+void TFormNote::openRecorder(bool autoPlay)
 {
+    // One recorder serves every note. While it is open for one note, another note's command only
+    // brings it forward: switching its note under it would record into the wrong memo.
+    if (FormRec->isVisible()) {
+        FormRec->raise();
+        FormRec->activateWindow();
+        return;
+    }
     FormRec->NoteNumber = NoteNumber;
-    FormRec->AutoPlay = true;
+    if (autoPlay)
+        FormRec->AutoPlay = true;
     dialogs::execute(FormRec);
 }
 

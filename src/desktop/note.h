@@ -141,6 +141,8 @@ protected:
 
 private:
     void buildMenus();
+    // Shows the recorder for this note, unless it is already open for a note.
+    void openRecorder(bool autoPlay);
     QMenu *noteMenu();
     QMenu *captionMenu();
     // Watches the calendar of DatePicker for its closing, making the calendar if it is not there yet.
