@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(given, colorFromTColor(before));
         const TColor after = confirmed ? 0x00563412 : before;
         QCOMPARE(panel->color(), after);
-        QCOMPARE(FormMain->ColorDialog->currentColor(), colorFromTColor(after));
+        QCOMPARE(FormMain->colorDialog()->currentColor(), colorFromTColor(after));
         if (caption)
             QCOMPARE(note->NoteCaption->palette().color(QPalette::Window), colorFromTColor(after));
         else
@@ -349,7 +349,7 @@ private slots:
             return confirmed;
         });
         note->menuFonts->trigger();
-        const QFont expected = confirmed ? FormMain->FontDialog->currentFont() : before;
+        const QFont expected = confirmed ? FormMain->fontDialog()->currentFont() : before;
         QCOMPARE(note->NoteMemo->font(), expected);
         QCOMPARE(note->NoteMemo->document()->defaultFont(), expected);
         if (confirmed)
@@ -361,20 +361,20 @@ private slots:
     {
         openNote();
         const TColor body = note->PMemo->color();
-        QTimer::singleShot(0, FormMain->ColorDialog, [] {
-            FormMain->ColorDialog->setCurrentColor(Qt::red);
-            FormMain->ColorDialog->reject();
+        QTimer::singleShot(0, FormMain->colorDialog(), [] {
+            FormMain->colorDialog()->setCurrentColor(Qt::red);
+            FormMain->colorDialog()->reject();
         });
         note->menuColor->trigger();
         QCOMPARE(note->PMemo->color(), body);
-        QCOMPARE(FormMain->ColorDialog->currentColor(), colorFromTColor(body));
+        QCOMPARE(FormMain->colorDialog()->currentColor(), colorFromTColor(body));
 
         const QFont before = note->NoteMemo->font();
-        QTimer::singleShot(0, FormMain->FontDialog, [] {
+        QTimer::singleShot(0, FormMain->fontDialog(), [] {
             QFont other(QStringLiteral("Serif"));
             other.setPixelSize(30);
-            FormMain->FontDialog->setCurrentFont(other);
-            FormMain->FontDialog->reject();
+            FormMain->fontDialog()->setCurrentFont(other);
+            FormMain->fontDialog()->reject();
         });
         note->menuFonts->trigger();
         QCOMPARE(note->NoteMemo->font(), before);

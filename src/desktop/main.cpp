@@ -54,9 +54,6 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent), ui(new Ui::TFormMain)
     connect(MediaPlayer, &TMediaPlayer::OnNotify, this,
             [this](TMediaPlayer::TMPNotifyValues value) { runHandler([&] { MediaPlayerNotify(value); }); });
     buildTrayMenu();
-    ColorDialog = new QColorDialog(this);
-    FontDialog = new QFontDialog(this);
-    FontDialog->setCurrentFont(interfaceFont(12));
     Timer = new QTimer(this);
     Timer->setInterval(1);
     connect(Timer, &QTimer::timeout, this, [this] { runHandler([this] { TimerTimer(); }); });
@@ -84,6 +81,22 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent), ui(new Ui::TFormMain)
     QApplication::setWindowIcon(appIcon);
 
     runHandler([this] { FormCreate(); });
+}
+
+QColorDialog *TFormMain::colorDialog()
+{
+    if (!m_colorDialog)
+        m_colorDialog = new QColorDialog(this);
+    return m_colorDialog;
+}
+
+QFontDialog *TFormMain::fontDialog()
+{
+    if (!m_fontDialog) {
+        m_fontDialog = new QFontDialog(this);
+        m_fontDialog->setCurrentFont(interfaceFont(12));
+    }
+    return m_fontDialog;
 }
 
 TFormMain::~TFormMain()

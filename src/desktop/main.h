@@ -35,9 +35,10 @@ public:
         *menuHideAllNotes, *menuHideAlarmedNotes, *menuArrangeVisibleNotes, *menuCascade, *menuTile, *menuFindNote,
         *separatorBeforeSettings, *MenuGeneralSettings, *MenuBackupRestore, *separatorBeforeHelp, *menuHelp,
         *menuTellFriend, *menuAutoRun, *menuAbout, *separatorBeforeStopPlaying, *menuStopPlaying, *menuExit;
-    QColorDialog *ColorDialog;
-    QFontDialog *FontDialog;
     QTimer *Timer;
+    // The colour and font dialogs that serve every note, made when a note first asks for them.
+    QColorDialog *colorDialog();
+    QFontDialog *fontDialog();
     TSysTray *SysTray = nullptr;
 
     // Fields.
@@ -147,6 +148,8 @@ private:
 
     Ui::TFormMain *ui;
     MenuTable m_trayMenu;
+    QColorDialog *m_colorDialog = nullptr;
+    QFontDialog *m_fontDialog = nullptr;
     std::array<bool, MaxNotes + 2> m_reserved{};
     bool m_saveErrorShowing = false;
 };

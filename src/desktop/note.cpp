@@ -678,7 +678,7 @@ void TFormNote::menuLockNoteClick()
 
 void TFormNote::chooseColor(TPanel *panel)
 {
-    QColorDialog *dialog = FormMain->ColorDialog;
+    QColorDialog *dialog = FormMain->colorDialog();
     const TColor given = panel->color();
     dialog->setCurrentColor(colorFromTColor(given));
     const bool confirmed = dialogs::execute(dialog);
@@ -699,7 +699,7 @@ void TFormNote::menuCaptionColorClick() { chooseColor(PCaption); }
 
 void TFormNote::menuFontsClick()
 {
-    QFontDialog *dialog = FormMain->FontDialog;
+    QFontDialog *dialog = FormMain->fontDialog();
     const QFont given = NoteMemo->font();
     dialog->setCurrentFont(given);
     if (dialogs::execute(dialog)) {
