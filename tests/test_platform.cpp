@@ -19,9 +19,6 @@ class TestPlatform : public QObject {
 
 private:
     ScratchFolder scratch;
-    QString path(const QString &name) const { return scratch.path(name); }
-    QByteArray bytes(const QString &name) const { return scratch.bytes(name); }
-    void put(const QString &name, const QByteArray &data) { QVERIFY(scratch.put(name, data)); }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -38,21 +35,21 @@ private slots:
 
     void writerUsesCrLfAndReaderAcceptsBoth()
     {
-        textfile::Writer out(path("w.txt"));
+        textfile::Writer out(scratch.path("w.txt"));
         out.writeLine(-42);
         out.writeLine(true);
         out.writeLine(false);
         out.writeLine(QStringLiteral("标题"));
         out.write(QStringLiteral("tail"));
         out.commit();
-        QCOMPARE(bytes("w.txt"), QByteArray("-42\r\nTRUE\r\nFALSE\r\n\xb1\xea\xcc\xe2\r\ntail"));
+        QCOMPARE(scratch.bytes("w.txt"), QByteArray("-42\r\nTRUE\r\nFALSE\r\n\xb1\xea\xcc\xe2\r\ntail"));
 
-        put("mixed.txt", "a\r\nb\nc\r\n\r\nlast");
-        QCOMPARE(textfile::readLines(path("mixed.txt")), QStringList({"a", "b", "c", "", "last"}));
-        put("final.txt", "a\r\n");
-        QCOMPARE(textfile::readLines(path("final.txt")), QStringList({"a"}));
-        put("empty.txt", "");
-        QCOMPARE(textfile::readLines(path("empty.txt")), QStringList());
+        QVERIFY(scratch.put("mixed.txt", "a\r\nb\nc\r\n\r\nlast"));
+        QCOMPARE(textfile::readLines(scratch.path("mixed.txt")), QStringList({"a", "b", "c", "", "last"}));
+        QVERIFY(scratch.put("final.txt", "a\r\n"));
+        QCOMPARE(textfile::readLines(scratch.path("final.txt")), QStringList({"a"}));
+        QVERIFY(scratch.put("empty.txt", ""));
+        QCOMPARE(textfile::readLines(scratch.path("empty.txt")), QStringList());
     }
 
     void lineReaderReadsMissingLinesAsEmpty()
@@ -70,7 +67,7 @@ private slots:
     void failuresThrowTheFrameworkMessages()
     {
         try {
-            textfile::Writer out(path("missing-folder/1.txt"));
+            textfile::Writer out(scratch.path("missing-folder/1.txt"));
             out.writeLine(1);
             out.commit();
             QFAIL("no error");
@@ -78,7 +75,7 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("无效文件名"));
         }
         try {
-            textfile::readLines(path("nothing-here.txt"));
+            textfile::readLines(scratch.path("nothing-here.txt"));
             QFAIL("no error");
         } catch (const EInOutError &e) {
             QCOMPARE(e.message(), QStringLiteral("文件未找到"));
@@ -88,8 +85,8 @@ private slots:
     void failedWriteKeepsThePreviousFile()
     {
         // A file-size limit makes the write fail part-way, as a full disk would.
-        put("keep.txt", "old contents");
-        textfile::Writer out(path("keep.txt"));
+        QVERIFY(scratch.put("keep.txt", "old contents"));
+        textfile::Writer out(scratch.path("keep.txt"));
         out.write(QString(100000, QLatin1Char('x')));
         struct rlimit old;
         getrlimit(RLIMIT_FSIZE, &old);
@@ -105,20 +102,20 @@ private slots:
         }
         setrlimit(RLIMIT_FSIZE, &old);
         QVERIFY(failed);
-        QCOMPARE(bytes("keep.txt"), QByteArray("old contents"));
+        QCOMPARE(scratch.bytes("keep.txt"), QByteArray("old contents"));
         QCOMPARE(QDir(scratch.folder()).entryList({"keep.txt*"}, QDir::Files), QStringList({"keep.txt"}));
     }
 
     void replaceLeavesNoTemporaryFiles()
     {
-        QDir().mkpath(path("clean"));
+        QDir().mkpath(scratch.path("clean"));
         for (int i = 0; i < 3; ++i) {
-            textfile::Writer out(path("clean/n.txt"));
+            textfile::Writer out(scratch.path("clean/n.txt"));
             out.writeLine(i);
             out.commit();
         }
-        QCOMPARE(QDir(path("clean")).entryList(QDir::Files), QStringList({"n.txt"}));
-        QCOMPARE(bytes("clean/n.txt"), QByteArray("2\r\n"));
+        QCOMPARE(QDir(scratch.path("clean")).entryList(QDir::Files), QStringList({"n.txt"}));
+        QCOMPARE(scratch.bytes("clean/n.txt"), QByteArray("2\r\n"));
     }
 
     void strToInt_data()

@@ -38,9 +38,6 @@ class TestTextFile : public QObject {
 
 private:
     ScratchFolder scratch;
-    QString path(const QString &name) const { return scratch.path(name); }
-    QByteArray bytes(const QString &name) const { return scratch.bytes(name); }
-    void put(const QString &name, const QByteArray &data) { QVERIFY(scratch.put(name, data)); }
     static void save(const QString &file, const QStringList &lines)
     {
         textfile::Writer out(file);
@@ -60,7 +57,7 @@ private:
     }
     QStringList filesIn(const QString &folder) const
     {
-        return QDir(path(folder)).entryList(QDir::Files | QDir::System);
+        return QDir(scratch.path(folder)).entryList(QDir::Files | QDir::System);
     }
 
 private slots:
@@ -92,11 +89,11 @@ private slots:
 
         // A file of these bytes, read and written back by the program, keeps every byte.
         const QByteArray file = cp936 + "\r\n" + cp936 + "\r\nend\r\n";
-        put("cp936.txt", file);
-        const QStringList lines = textfile::readLines(path("cp936.txt"));
+        QVERIFY(scratch.put("cp936.txt", file));
+        const QStringList lines = textfile::readLines(scratch.path("cp936.txt"));
         QCOMPARE(lines, QStringList({text, text, "end"}));
-        save(path("cp936-copy.txt"), lines);
-        QCOMPARE(bytes("cp936-copy.txt"), file);
+        save(scratch.path("cp936-copy.txt"), lines);
+        QCOMPARE(scratch.bytes("cp936-copy.txt"), file);
     }
 
     void undecodableLinesAreRefused_data()
@@ -116,17 +113,17 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(int, line);
-        put("bad.txt", content);
-        QCOMPARE(errorOf([&] { textfile::readLines(path("bad.txt")); }),
+        QVERIFY(scratch.put("bad.txt", content));
+        QCOMPARE(errorOf([&] { textfile::readLines(scratch.path("bad.txt")); }),
                  QStringLiteral("第 %1 行含有无法识别的字符").arg(line));
-        QVERIFY_THROWS_EXCEPTION(EConvertError, textfile::readLines(path("bad.txt")));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, textfile::readLines(scratch.path("bad.txt")));
     }
 
     void unusualButValidBytesAreRead()
     {
         // GB18030's own four-byte forms, a stored U+FFFD and GB18030's euro sign are text, not damage.
-        put("valid.txt", "\x95\x32\x82\x36\r\n\x84\x31\xa4\x37\r\n\xa2\xe3");
-        QCOMPARE(textfile::readLines(path("valid.txt")),
+        QVERIFY(scratch.put("valid.txt", "\x95\x32\x82\x36\r\n\x84\x31\xa4\x37\r\n\xa2\xe3"));
+        QCOMPARE(textfile::readLines(scratch.path("valid.txt")),
                  QStringList({QStringLiteral("\U00020000"), QString(QChar(0xfffd)), QStringLiteral("€")}));
     }
 
@@ -173,12 +170,12 @@ private slots:
     {
         QFETCH(QString, value);
         QFETCH(QByteArray, written);
-        textfile::Writer out(path("one.txt"));
+        textfile::Writer out(scratch.path("one.txt"));
         out.writeLine(value);
         out.write(QStringLiteral("free\r\ntext"));
         out.commit();
-        QCOMPARE(bytes("one.txt"), written + "free\r\ntext");
-        QCOMPARE(textfile::readLines(path("one.txt")).size(), 3);
+        QCOMPARE(scratch.bytes("one.txt"), written + "free\r\ntext");
+        QCOMPARE(textfile::readLines(scratch.path("one.txt")).size(), 3);
     }
 
     void replaceKeepsTheFilesMode_data()
@@ -191,37 +188,37 @@ private slots:
     void replaceKeepsTheFilesMode()
     {
         QFETCH(int, mode);
-        put("mode.txt", "old\r\n");
-        QCOMPARE(::chmod(QFile::encodeName(path("mode.txt")).constData(), mode_t(mode)), 0);
-        save(path("mode.txt"), {"new"});
-        QCOMPARE(int(statusOf(path("mode.txt")).st_mode & 07777), mode);
-        QCOMPARE(bytes("mode.txt"), QByteArray("new\r\n"));
+        QVERIFY(scratch.put("mode.txt", "old\r\n"));
+        QCOMPARE(::chmod(QFile::encodeName(scratch.path("mode.txt")).constData(), mode_t(mode)), 0);
+        save(scratch.path("mode.txt"), {"new"});
+        QCOMPARE(int(statusOf(scratch.path("mode.txt")).st_mode & 07777), mode);
+        QCOMPARE(scratch.bytes("mode.txt"), QByteArray("new\r\n"));
     }
 
     void saveWritesThroughSymlinks()
     {
         // settings.ini -> ../shared/link.ini -> real/settings.ini (relative links at every step).
-        QDir().mkpath(path("links"));
-        QDir().mkpath(path("shared/real"));
-        put("shared/real/settings.ini", "old\r\n");
-        QVERIFY(QFile::link("real/settings.ini", path("shared/link.ini")));
-        QVERIFY(QFile::link("../shared/link.ini", path("links/settings.ini")));
-        save(path("links/settings.ini"), {"new"});
-        QCOMPARE(QFileInfo(path("links/settings.ini")).symLinkTarget(), path("shared/link.ini"));
-        QCOMPARE(QFileInfo(path("shared/link.ini")).symLinkTarget(), path("shared/real/settings.ini"));
-        QCOMPARE(bytes("shared/real/settings.ini"), QByteArray("new\r\n"));
+        QDir().mkpath(scratch.path("links"));
+        QDir().mkpath(scratch.path("shared/real"));
+        QVERIFY(scratch.put("shared/real/settings.ini", "old\r\n"));
+        QVERIFY(QFile::link("real/settings.ini", scratch.path("shared/link.ini")));
+        QVERIFY(QFile::link("../shared/link.ini", scratch.path("links/settings.ini")));
+        save(scratch.path("links/settings.ini"), {"new"});
+        QCOMPARE(QFileInfo(scratch.path("links/settings.ini")).symLinkTarget(), scratch.path("shared/link.ini"));
+        QCOMPARE(QFileInfo(scratch.path("shared/link.ini")).symLinkTarget(), scratch.path("shared/real/settings.ini"));
+        QCOMPARE(scratch.bytes("shared/real/settings.ini"), QByteArray("new\r\n"));
         QCOMPARE(filesIn("links"), QStringList({"settings.ini"}));
         QCOMPARE(filesIn("shared/real"), QStringList({"settings.ini"}));
     }
 
     void readOnlyFileIsNotReplaced()
     {
-        QDir().mkpath(path("ro"));
-        put("ro/1.txt", "keep\r\n");
-        QCOMPARE(::chmod(QFile::encodeName(path("ro/1.txt")).constData(), 0444), 0);
-        QCOMPARE(errorOf([&] { save(path("ro/1.txt"), {"new"}); }), QStringLiteral("文件访问被拒绝"));
-        QCOMPARE(bytes("ro/1.txt"), QByteArray("keep\r\n"));
-        QCOMPARE(int(statusOf(path("ro/1.txt")).st_mode & 07777), 0444);
+        QDir().mkpath(scratch.path("ro"));
+        QVERIFY(scratch.put("ro/1.txt", "keep\r\n"));
+        QCOMPARE(::chmod(QFile::encodeName(scratch.path("ro/1.txt")).constData(), 0444), 0);
+        QCOMPARE(errorOf([&] { save(scratch.path("ro/1.txt"), {"new"}); }), QStringLiteral("文件访问被拒绝"));
+        QCOMPARE(scratch.bytes("ro/1.txt"), QByteArray("keep\r\n"));
+        QCOMPARE(int(statusOf(scratch.path("ro/1.txt")).st_mode & 07777), 0444);
         QCOMPARE(filesIn("ro"), QStringList({"1.txt"}));
     }
 
@@ -235,7 +232,7 @@ private slots:
     void onlyRegularFilesAreReadOrReplaced()
     {
         QFETCH(QString, kind);
-        const QString folder = path("special-" + kind);
+        const QString folder = scratch.path("special-" + kind);
         QDir().mkpath(folder);
         const QString file = folder + "/5.txt";
         const QByteArray native = QFile::encodeName(file);
@@ -259,9 +256,9 @@ private slots:
 
     void symlinkToARegularFileIsRead()
     {
-        put("regular.txt", "a\r\nb");
-        QVERIFY(QFile::link(path("regular.txt"), path("regular-link.txt")));
-        QCOMPARE(textfile::readLines(path("regular-link.txt")), QStringList({"a", "b"}));
+        QVERIFY(scratch.put("regular.txt", "a\r\nb"));
+        QVERIFY(QFile::link(scratch.path("regular.txt"), scratch.path("regular-link.txt")));
+        QCOMPARE(textfile::readLines(scratch.path("regular-link.txt")), QStringList({"a", "b"}));
     }
 
     void saveWritesOnlyWhatChanged_data()
@@ -283,25 +280,25 @@ private slots:
     {
         QFETCH(QString, between);
         QFETCH(bool, rewritten);
-        const QString file = path("skip.txt");
+        const QString file = scratch.path("skip.txt");
         const QByteArray native = QFile::encodeName(file);
         QStringList lines = {"one", "two"};
         const QByteArray content = "one\r\ntwo\r\n";
         QFile::remove(file);
 
         if (between.startsWith("read")) {
-            put("skip.txt", content);
+            QVERIFY(scratch.put("skip.txt", content));
             if (between == "read old file") {
                 const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
                 QCOMPARE(::utimensat(AT_FDCWD, native.constData(), hourAgo, 0), 0);
             }
             QCOMPARE(textfile::readLines(file), lines);
         } else if (between == "overwrite old file") {
-            put("skip.txt", content);
+            QVERIFY(scratch.put("skip.txt", content));
             const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
             QCOMPARE(::utimensat(AT_FDCWD, native.constData(), hourAgo, 0), 0);
             textfile::readLines(file);
-            put("skip.txt", "ONE\r\nTWO\r\n");
+            QVERIFY(scratch.put("skip.txt", "ONE\r\nTWO\r\n"));
         } else {
             save(file, lines);
         }
@@ -311,15 +308,15 @@ private slots:
         } else if (between == "delete") {
             QVERIFY(QFile::remove(file));
         } else if (between == "replace") {
-            put("copy.txt", content);
-            QCOMPARE(::rename(QFile::encodeName(path("copy.txt")).constData(), native.constData()), 0);
+            QVERIFY(scratch.put("copy.txt", content));
+            QCOMPARE(::rename(QFile::encodeName(scratch.path("copy.txt")).constData(), native.constData()), 0);
         } else if (between.startsWith("overwrite keeping")) {
             // Same size, same inode; the time put back as a change within one timestamp tick leaves it.
-            put("skip.txt", "ONE\r\nTWO\r\n");
+            QVERIFY(scratch.put("skip.txt", "ONE\r\nTWO\r\n"));
             const timespec times[2] = {first.st_atim, first.st_mtim};
             QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
         } else if (between == "overwrite") {
-            put("skip.txt", "ONE\r\nTWO\r\n");
+            QVERIFY(scratch.put("skip.txt", "ONE\r\nTWO\r\n"));
         }
         const struct stat before = statusOf(file);
 
@@ -335,7 +332,7 @@ private slots:
     void unchangedSaveStaysUntouchedAcrossManySaves()
     {
         // Records of saves follow each other: save A, B, B, A, A writes three times.
-        const QString file = path("seq.txt");
+        const QString file = scratch.path("seq.txt");
         QList<ino_t> inodes;
         for (const char *line : {"A", "B", "B", "A", "A"}) {
             save(file, {QString::fromLatin1(line)});
