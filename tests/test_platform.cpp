@@ -1,5 +1,6 @@
 // Text files, date-time values and conversions, and the error box text.
 #include "platform/application.h"
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
@@ -22,6 +23,19 @@ private:
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void systemClockShowsTheLocalWallClock()
+    {
+        // Read twice: the second reading comes from the offset kept for the minute.
+        for (int i = 0; i < 2; ++i) {
+            const QDateTime reference = QDateTime::currentDateTime();
+            const QDateTime now = platform::currentDateTime();
+            QCOMPARE(now.offsetFromUtc(), reference.offsetFromUtc());
+            QVERIFY(qAbs(reference.msecsTo(now)) < 1000);
+            const QDateTime wall(now.date(), now.time());
+            QVERIFY(qAbs(QDateTime(reference.date(), reference.time()).msecsTo(wall)) < 1000);
+        }
+    }
 
     void encodingMatchesCodePage936()
     {
