@@ -104,27 +104,22 @@ void registerPictureCaches()
 
 } // namespace
 
-QPixmap sharedPixmap(const QString &resource)
+namespace {
+// The picture of a resource from its cache, read the first time it is asked for.
+template <typename Picture> Picture cachedPicture(QHash<QString, Picture> &cache, const QString &resource)
 {
-    auto &cache = pixmapCache();
     auto it = cache.constFind(resource);
     if (it == cache.constEnd()) {
         registerPictureCaches();
-        it = cache.insert(resource, QPixmap(resource));
+        it = cache.insert(resource, Picture(resource));
     }
     return *it;
 }
+} // namespace
 
-QIcon sharedIcon(const QString &resource)
-{
-    auto &cache = iconCache();
-    auto it = cache.constFind(resource);
-    if (it == cache.constEnd()) {
-        registerPictureCaches();
-        it = cache.insert(resource, QIcon(resource));
-    }
-    return *it;
-}
+QPixmap sharedPixmap(const QString &resource) { return cachedPicture(pixmapCache(), resource); }
+
+QIcon sharedIcon(const QString &resource) { return cachedPicture(iconCache(), resource); }
 
 namespace {
 const char *const EnabledProperty = "pinletEnabled";
