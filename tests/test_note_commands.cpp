@@ -101,7 +101,7 @@ private slots:
         QVERIFY(note->EditCaption->isVisible());
         QCOMPARE(note->EditCaption->text(), QStringLiteral("old"));
         QCOMPARE(note->EditCaption->width(), note->PMemo->width() - 12);
-        QCOMPARE(QApplication::focusWidget(), note->EditCaption);
+        QCOMPARE(QApplication::focusWidget(), note->EditCaption.get());
         QCOMPARE(note->pos(), QPoint(10, 20)); // the double-click did not move the note
 
         note->EditCaption->selectAll();
@@ -170,7 +170,7 @@ private slots:
         note->SpecifyDate->trigger();
         QVERIFY(note->DatePicker->isVisible());
         QCOMPARE(note->DatePicker->date(), QDate(2024, 3, 5));
-        QCOMPARE(QApplication::focusWidget(), note->DatePicker);
+        QCOMPARE(QApplication::focusWidget(), note->DatePicker.get());
         note->DatePicker->setDate(QDate(2024, 4, 1));
         key(Qt::Key_Return);
         QCOMPARE(note->NoteDate, EncodeDate(2024, 4, 1));

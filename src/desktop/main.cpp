@@ -509,7 +509,8 @@ void TFormMain::FormDblClick()
     note->FormResize();
     note->setAttribute(Qt::WA_PendingResizeEvent, false);
     note->NoteCaption->resize(note->PCaption->width() - 16, note->NoteCaption->height());
-    note->EditCaption->clear();
+    if (QLineEdit *edit = note->EditCaption.made())
+        edit->clear();
     NotePosition(note);
     note->showNote();
     note->focusNote();

@@ -84,7 +84,9 @@ QString notePlainText(const QTextEdit *edit)
     return text;
 }
 
-TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
+TFormNote::TFormNote(QWidget *parent)
+    : QWidget(parent), EditCaption([this] { return makeEditCaption(); }),
+      DatePicker([this] { return makeDatePicker(); }), ui(new Ui::TFormNote)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_AlwaysShowToolTips); // the alarm time and other hints show on inactive notes too
@@ -95,8 +97,6 @@ TFormNote::TFormNote(QWidget *parent) : QWidget(parent), ui(new Ui::TFormNote)
     imgVoiceMemo = ui->imgVoiceMemo;
     PMemo = ui->PMemo;
     NoteMemo = ui->NoteMemo;
-    EditCaption = ui->EditCaption;
-    DatePicker = ui->DatePicker;
 
     setFont(interfaceFont(12));
     NoteCaption->setFont(interfaceFont(12, true));
@@ -263,18 +263,38 @@ void TFormNote::connectControls()
         NoteMenuPopupPoint = NoteMemo->mapToGlobal(pos);
         popupMenu(noteMenu(), NoteMenuPopupPoint, PopupAlignment::Left);
     });
+}
 
+QLineEdit *TFormNote::makeEditCaption()
+{
+    auto *edit = new QLineEdit(PMemo);
+    edit->setObjectName(QStringLiteral("EditCaption"));
+    edit->hide();
+    edit->setGeometry(8, 0, width() - 16, 21);
     // The title is one line of the note file: pasted line breaks become blanks.
-    connect(EditCaption, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(edit, &QLineEdit::textChanged, this, [edit](const QString &text) {
         const QString line = textfile::oneLine(text);
         if (line != text) {
-            const int cursor = EditCaption->cursorPosition() - int(text.size() - line.size());
-            EditCaption->setText(line);
-            EditCaption->setCursorPosition(std::max(0, cursor));
+            const int cursor = edit->cursorPosition() - int(text.size() - line.size());
+            edit->setText(line);
+            edit->setCursorPosition(std::max(0, cursor));
         }
     });
-    EditCaption->installEventFilter(this);
-    DatePicker->installEventFilter(this);
+    edit->installEventFilter(this);
+    QWidget::setTabOrder(edit, NoteMemo);
+    return edit;
+}
+
+QDateEdit *TFormNote::makeDatePicker()
+{
+    auto *picker = new QDateEdit(PMemo);
+    picker->setObjectName(QStringLiteral("DatePicker"));
+    picker->hide();
+    picker->setCalendarPopup(true);
+    picker->setGeometry(8, 0, width() - 16, 21);
+    picker->installEventFilter(this);
+    QWidget::setTabOrder(picker, NoteMemo);
+    return picker;
 }
 
 void TFormNote::watchCalendarPopup()
@@ -308,7 +328,7 @@ bool TFormNote::eventFilter(QObject *watched, QEvent *event)
             m_rightPressPanel = nullptr; // the menu request that follows is the caption bar's, at once
         return event->type() == QEvent::MouseMove;
     }
-    if (watched == EditCaption && event->type() == QEvent::KeyPress) {
+    if (watched == EditCaption.made() && event->type() == QEvent::KeyPress) {
         // Enter takes the title; Escape is kept from the line edit and its parents, so it neither
         // closes the editor nor changes its text. Other keys edit as usual.
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -318,9 +338,9 @@ bool TFormNote::eventFilter(QObject *watched, QEvent *event)
         }
         return key == Qt::Key_Escape;
     }
-    if (watched == DatePicker && event->type() == QEvent::Show)
+    if (watched == DatePicker.made() && event->type() == QEvent::Show)
         watchCalendarPopup();
-    if (watched == DatePicker && event->type() == QEvent::KeyPress) {
+    if (watched == DatePicker.made() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             runHandler([this] { DatePickerKeyPress(QLatin1Char('\r')); });
@@ -421,8 +441,10 @@ void TFormNote::FormResize()
 
     NoteCaption->move(x, NoteCaption->y());
     NoteCaption->resize(PCaption->width() - x - 8, NoteCaption->height());
-    EditCaption->resize(w - 16, EditCaption->height());
-    DatePicker->resize(EditCaption->width(), DatePicker->height());
+    if (QLineEdit *edit = EditCaption.made())
+        edit->resize(w - 16, edit->height());
+    if (QDateEdit *picker = DatePicker.made())
+        picker->resize(w - 16, picker->height());
     NoteMemo->resize(PMemo->width() - 16, PMemo->height() - 16);
 }
 
@@ -651,23 +673,19 @@ void TFormNote::DatePickerCloseUp()
     NoteMemo->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormNote::PCaptionClick()
+void TFormNote::hideEditors()
 {
-    DatePicker->hide();
-    EditCaption->hide();
+    if (QDateEdit *picker = DatePicker.made())
+        picker->hide();
+    if (QLineEdit *edit = EditCaption.made())
+        edit->hide();
 }
 
-void TFormNote::NoteCaptionClick()
-{
-    DatePicker->hide();
-    EditCaption->hide();
-}
+void TFormNote::PCaptionClick() { hideEditors(); }
 
-void TFormNote::PMemoClick()
-{
-    DatePicker->hide();
-    EditCaption->hide();
-}
+void TFormNote::NoteCaptionClick() { hideEditors(); }
+
+void TFormNote::PMemoClick() { hideEditors(); }
 
 void TFormNote::menuLockNoteClick()
 {

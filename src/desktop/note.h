@@ -3,6 +3,7 @@
 // holding the note's text. Created, numbered and kept by the main window.
 #include "platform/controls.h"
 #include "platform/datetime.h"
+#include "platform/lazywidget.h"
 #include "platform/menus.h"
 
 #include <QRect>
@@ -46,8 +47,9 @@ public:
     TLabel *imgVoiceMemo;
     TPanel *PMemo;
     QTextEdit *NoteMemo;
-    QLineEdit *EditCaption;
-    QDateEdit *DatePicker;
+    // The in-place title and date editors, hidden over the top of the text; made when first used.
+    LazyWidget<QLineEdit> EditCaption;
+    LazyWidget<QDateEdit> DatePicker;
 
     // NoteMenu, the window's popup menu: made when first popped up (null until then); its items
     // exist from the start.
@@ -147,6 +149,11 @@ private:
     QMenu *captionMenu();
     // Watches the calendar of DatePicker for its closing, making the calendar if it is not there yet.
     void watchCalendarPopup();
+    // Make the in-place editors, at the place and size the layout gives them.
+    QLineEdit *makeEditCaption();
+    QDateEdit *makeDatePicker();
+    // Closes the date and title editors (the date first) without taking their values.
+    void hideEditors();
     void connectControls();
     void FormActivate();
     void FormShow();
