@@ -1,4 +1,5 @@
 #include "support/realprogram.h"
+#include "support/scratchfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,16 +54,11 @@ QProcess *RealProgram::start(const QString &runtimeFolder)
 
 void RealProgram::writeBytes(const QString &relative, const QByteArray &bytes)
 {
-    QFile file(path(relative));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!putFileBytes(path(relative), bytes))
         qFatal("cannot write %s", qPrintable(path(relative)));
 }
 
-QByteArray RealProgram::readBytes(const QString &relative) const
-{
-    QFile file(path(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+QByteArray RealProgram::readBytes(const QString &relative) const { return fileBytes(path(relative)); }
 
 QByteArray RealProgram::noteBytes(int n, bool crlf)
 {

@@ -2,14 +2,14 @@
 
 #include <QFile>
 
-QByteArray ScratchFolder::bytes(const QString &name) const
+QByteArray fileBytes(const QString &path)
 {
-    QFile f(path(name));
+    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool ScratchFolder::put(const QString &name, const QByteArray &data)
+bool putFileBytes(const QString &path, const QByteArray &data)
 {
-    QFile f(path(name));
+    QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }

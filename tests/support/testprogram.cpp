@@ -1,4 +1,5 @@
 #include "support/testprogram.h"
+#include "support/scratchfolder.h"
 
 #include "media/play.h"
 #include "media/rec.h"
@@ -72,16 +73,11 @@ void TestProgram::writeFile(const QString &relative, const QStringList &lines, b
 
 void TestProgram::writeBytes(const QString &relative, const QByteArray &bytes)
 {
-    QFile file(path(relative));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!putFileBytes(path(relative), bytes))
         qFatal("cannot write %s", qPrintable(path(relative)));
 }
 
-QByteArray TestProgram::readBytes(const QString &relative) const
-{
-    QFile file(path(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+QByteArray TestProgram::readBytes(const QString &relative) const { return fileBytes(path(relative)); }
 
 QStringList TestProgram::readLines(const QString &relative) const { return textfile::readLines(path(relative)); }
 
