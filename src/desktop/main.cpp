@@ -264,10 +264,8 @@ void endForSession()
     bool failed = false;
     const auto report = [&failed](const QString &path, const std::exception &e) {
         failed = true;
-        const auto *own = dynamic_cast<const Exception *>(&e);
-        const QString message = own ? own->message() : QString::fromLocal8Bit(e.what());
         std::fprintf(stderr, "pinlex: %s: %s\n", QFile::encodeName(path).constData(),
-                     message.toLocal8Bit().constData());
+                     exceptionMessage(e).toLocal8Bit().constData());
     };
     // Before FormCreate has found the program folder nothing is loaded and nothing is saved.
     if (FormMain && !FormMain->AppPath.isEmpty()) {
@@ -392,10 +390,7 @@ void TFormMain::LoadAllNotes()
             // the file, so that with many notes the user knows which one is held back.
             note->hide();
             m_reserved[size_t(n)] = true;
-            const auto *own = dynamic_cast<const Exception *>(&e);
-            Application::showError(QStringLiteral("note/%1.txt: ").arg(n) +
-                                       (own ? own->message() : QString::fromLocal8Bit(e.what())),
-                                   own && own->shownUnchanged());
+            Application::showException(e, QStringLiteral("note/%1.txt: ").arg(n));
         }
     }
     // The tray menu's states, once for all the notes loaded.

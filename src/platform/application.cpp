@@ -32,12 +32,10 @@ QString Application::errorBoxText(const QString &message)
     return message;
 }
 
-void Application::showException(const std::exception &e)
+void Application::showException(const std::exception &e, const QString &prefix)
 {
-    if (auto *own = dynamic_cast<const Exception *>(&e))
-        showError(own->message(), own->shownUnchanged());
-    else
-        showError(QString::fromLocal8Bit(e.what()));
+    const auto *own = dynamic_cast<const Exception *>(&e);
+    showError(prefix + exceptionMessage(e), own && own->shownUnchanged());
 }
 
 void Application::showError(const QString &message, bool unchanged)

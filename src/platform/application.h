@@ -13,8 +13,9 @@ public:
 
     static QString Title;
 
-    // Shows the error box for an exception (or, in tests, hands its text to the hook).
-    static void showException(const std::exception &e);
+    // Shows the error box for an exception (or, in tests, hands its text to the hook); `prefix`
+    // goes before the message (the file a load error is about, for one).
+    static void showException(const std::exception &e, const QString &prefix = QString());
     // `unchanged`: the message is shown exactly as written, without the full-stop rule.
     static void showError(const QString &message, bool unchanged = false);
     // The text of the box: a full stop is appended when the message's last character sorts after ".".

@@ -12,3 +12,10 @@ QString shortenedValue(const QString &value)
     }
     return end < value.size() ? value.left(end) + QChar(0x2026) : value;
 }
+
+QString exceptionMessage(const std::exception &e)
+{
+    if (auto *own = dynamic_cast<const Exception *>(&e))
+        return own->message();
+    return QString::fromLocal8Bit(e.what());
+}

@@ -27,6 +27,9 @@ private:
 // longer: a whole damaged line in the error box would take ages to lay out and say nothing more.
 QString shortenedValue(const QString &value);
 
+// The message an exception carries for the user (the program's own, or the library's text).
+QString exceptionMessage(const std::exception &e);
+
 // File input/output failed.
 class EInOutError : public Exception {
 public:
