@@ -84,11 +84,17 @@ private:
         QVERIFY2(wavcheck::isMemo(header, &why), qPrintable(why));
         QVERIFY(header.dataSize > 0);
     }
-    // The recorder's status and what its label shows.
+    // The status row as the user reads it: the title label, then the status label.
+    QString statusRow() const
+    {
+        return (FormRec->LabelStatusTitle->text() + QLatin1Char(' ') + FormRec->LabelStatus->text()).simplified();
+    }
+    // The recorder's status and what its label shows; the row names its title once.
     void verifyStatus(TFormRec::Status status, const QString &shown)
     {
         QCOMPARE(FormRec->status(), status);
         QCOMPARE(FormRec->LabelStatus->text(), shown);
+        QCOMPARE(statusRow().count(QStringLiteral("状态")), 1);
     }
     void verifyIdle()
     {
@@ -250,9 +256,11 @@ private slots:
         showRecorder();
         record(300);
         verifyStatus(TFormRec::Status::Recording, TFormRec::RecordingText);
+        QCOMPARE(statusRow(), QStringLiteral("状态: 正在录制"));
         QVERIFY(FormRec->Timer->isActive());
         FormRec->ButtonStop->click();
         verifyIdle();
+        QCOMPARE(statusRow(), QStringLiteral("状态: 空闲"));
         verifyMemoFile();
         QVERIFY(boxes.isEmpty());
 
@@ -384,6 +392,7 @@ private slots:
         showRecorder();
         FormRec->ButtonPlay->click();
         verifyStatus(TFormRec::Status::Playing, TFormRec::PlayingText);
+        QCOMPARE(statusRow(), QStringLiteral("状态: 正在播放"));
         QVERIFY(FormRec->Timer->isActive());
         QCOMPARE(FormRec->memoPlayer->mode(), TMediaPlayer::mpPlaying);
         // The end of the memo returns the recorder to idle through the player's notification.

@@ -23,9 +23,10 @@
 
 TFormRec *FormRec = nullptr;
 
-const QString TFormRec::IdleText = QStringLiteral("状态: 空闲  ");
-const QString TFormRec::RecordingText = QStringLiteral("状态: 正在录制   ");
-const QString TFormRec::PlayingText = QStringLiteral("状态: 正在播放 ");
+// The row's title label says "状态:" already; the status label shows only the state after it.
+const QString TFormRec::IdleText = QStringLiteral("空闲  ");
+const QString TFormRec::RecordingText = QStringLiteral("正在录制   ");
+const QString TFormRec::PlayingText = QStringLiteral("正在播放 ");
 
 namespace {
 
