@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include "platform/appstyle.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
 
@@ -23,6 +24,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
     platform::keepWindowsOffTheTaskbar();
+    platform::installApplicationStyle();
 }
 
 QString Application::errorBoxText(const QString &message)
@@ -50,6 +52,7 @@ void Application::showError(const QString &message, bool unchanged)
     std::fprintf(stderr, "pinlex: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
     QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
+    dialogs::fitCaption(&box);
     dialogs::runModal(&box);
 }
 
@@ -69,6 +72,7 @@ QMessageBox::StandardButton Application::messageBox(const QString &text, const Q
     if (messageHook())
         return messageHook()(text, caption, icon);
     QMessageBox box(icon, caption, text, buttons);
+    dialogs::fitCaption(&box);
     return QMessageBox::StandardButton(dialogs::runModal(&box));
 }
 

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
@@ -155,6 +157,22 @@ void withoutDefaultButton(QDialog *dialog)
         button->setDefault(false);
         button->installEventFilter(filter);
     }
+}
+
+void fitCaption(QMessageBox *box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid)
+        return;
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(QFontInfo(box->font()).pixelSize() * 3 / 2);
+    const QFontMetrics metrics(titleFont);
+    const int buttons = 3 * (metrics.height() + 8);
+    const int width = metrics.horizontalAdvance(box->windowTitle()) + buttons + 16;
+    // The box takes its width from its layout's minimum: a row of that width under the buttons.
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 void setExecuteHook(std::function<bool(QDialog *)> hook) { executeHook() = std::move(hook); }

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QDialog;
+class QMessageBox;
 class QSize;
 class QWidget;
 
@@ -32,6 +33,11 @@ void withoutDefaultButton(QDialog *dialog);
 enum class Sizing { Fixed, Starting };
 void setUpFrame(QDialog *dialog, QSize size, Sizing sizing = Sizing::Fixed);
 bool isEnterKey(int key);
+
+// A message box is only as wide as its text needs, which can leave too little of the title bar for
+// its caption between the window manager's buttons. This gives the box room for its caption as a
+// title bar shows it (a larger, bold font) and for three title-bar buttons. Call before it is shown.
+void fitCaption(QMessageBox *box);
 
 // Asks for an existing file with the given name filters (Qt form, e.g. "音频文件 (*.mp3 *.wav)"),
 // starting on the first filter. Returns the chosen full path, or empty when cancelled.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QPainter>
 #include <QSet>
 #include <utility>
 
@@ -26,8 +27,10 @@ void MenuTable::define(QWidget *owner, const std::vector<MenuItemDef> &items)
         action->setVisible(spec.visible);
         setItemEnabled(action, spec.enabled);
         action->setCheckable(spec.checkable);
-        if (spec.picture)
-            action->setIcon(sharedIcon(QStringLiteral(":/menu/%1.xpm").arg(QString::fromLatin1(spec.picture))));
+        if (spec.picture) {
+            const QString resource = QStringLiteral(":/menu/%1.xpm").arg(QString::fromLatin1(spec.picture));
+            action->setIcon(spec.checkable ? checkableIcon(resource) : sharedIcon(resource));
+        }
         m_entries.push_back(
             {action, spec.parent ? QString::fromLatin1(spec.parent) : QString(), parents.contains(name)});
         m_items.insert(name, action);
@@ -120,6 +123,44 @@ template <typename Picture> Picture cachedPicture(QHash<QString, Picture> &cache
 QPixmap sharedPixmap(const QString &resource) { return cachedPicture(pixmapCache(), resource); }
 
 QIcon sharedIcon(const QString &resource) { return cachedPicture(iconCache(), resource); }
+
+namespace {
+// The picture at a size with a tick on a round badge in its lower right corner.
+QPixmap withTick(const QPixmap &picture, int size)
+{
+    QPixmap marked = picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QPainter painter(&marked);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal badge = size * 0.625;
+    const QRectF disc(size - badge, size - badge, badge, badge);
+    painter.setPen(QPen(Qt::white, size / 16.0));
+    painter.setBrush(QColor::fromRgb(TickBadgeColor));
+    painter.drawEllipse(disc.adjusted(size / 32.0, size / 32.0, -size / 32.0, -size / 32.0));
+    const auto at = [&disc](qreal x, qreal y) {
+        return QPointF(disc.left() + x * disc.width(), disc.top() + y * disc.height());
+    };
+    const QPointF tick[] = {at(0.24, 0.52), at(0.43, 0.72), at(0.77, 0.30)};
+    painter.setPen(QPen(Qt::white, size / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(tick, 3);
+    return marked;
+}
+} // namespace
+
+QIcon checkableIcon(const QString &resource)
+{
+    const QString key = resource + QStringLiteral("#checkable");
+    auto it = iconCache().constFind(key);
+    if (it == iconCache().constEnd()) {
+        registerPictureCaches();
+        const QPixmap picture = sharedPixmap(resource);
+        QIcon icon;
+        icon.addPixmap(picture, QIcon::Normal, QIcon::Off);
+        for (int size : {picture.width(), picture.width() * 2})
+            icon.addPixmap(withTick(picture, size), QIcon::Normal, QIcon::On);
+        it = iconCache().insert(key, icon);
+    }
+    return *it;
+}
 
 namespace {
 const char *const EnabledProperty = "pinletEnabled";

@@ -2,6 +2,7 @@
 // Popup menus built from one declarative table per menu: item names, captions, places, visible and
 // enabled states, check marks and pictures.
 #include <QAction>
+#include <QColor>
 #include <QHash>
 #include <QIcon>
 #include <QMenu>
@@ -49,6 +50,12 @@ private:
 // The program's pictures, each read once and shared by every window and menu that shows it.
 QPixmap sharedPixmap(const QString &resource);
 QIcon sharedIcon(const QString &resource);
+// The picture of an item with a check mark: checked, the picture carries a tick on a round badge in
+// its corner. Many styles show the check of an item with a picture only as a faint frame around the
+// picture; the tick makes a checked item plain at a glance in every menu and style.
+QIcon checkableIcon(const QString &resource);
+// The colour of that badge.
+inline constexpr QRgb TickBadgeColor = 0xff1e8e3e;
 
 // An item's Enabled state as the program sets it, whether or not the item is visible (Qt reports a
 // hidden action as disabled, which would lose the state of the hidden items).
