@@ -131,7 +131,7 @@ QPixmap withTick(const QPixmap &picture, int size)
     QPixmap marked = picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QPainter painter(&marked);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal badge = size * 0.625;
+    const qreal badge = size * 0.6875;
     const QRectF disc(size - badge, size - badge, badge, badge);
     painter.setPen(QPen(Qt::white, size / 16.0));
     painter.setBrush(QColor::fromRgb(TickBadgeColor));
