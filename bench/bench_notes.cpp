@@ -71,6 +71,18 @@ void BM_SaveAllNotesNothingChanged(benchmark::State &state)
 }
 BENCHMARK(BM_SaveAllNotesNothingChanged)->Unit(benchmark::kMillisecond);
 
+// The minute's save as the tick runs it: every note and settings.ini, nothing changed.
+void BM_MinuteSaveNothingChanged(benchmark::State &state)
+{
+    TestProgram program;
+    writeHundredSettledNotes(program);
+    program.start();
+    FormMain->SaveSettings();
+    for (auto _ : state)
+        FormMain->saveNotesAndSettings();
+}
+BENCHMARK(BM_MinuteSaveNothingChanged)->Unit(benchmark::kMillisecond);
+
 void BM_SaveAllNotesOneChanged(benchmark::State &state)
 {
     TestProgram program;

@@ -155,6 +155,11 @@ private slots:
         QTest::newRow("ordinary kept") << QList<int>{-150, 3000, 250, 120} << QRect(-150, 3000, 250, 120);
         QTest::newRow("left at the limit") << QList<int>{INT_MAX, 20, 200, 180} << QRect(32767, 20, 200, 180);
         QTest::newRow("huge size") << QList<int>{10, INT_MIN, INT_MAX, INT_MAX} << QRect(10, -32768, 32767, 32767);
+        // A size of 0 or below would be an invisible note: it takes the smallest size resizing keeps.
+        QTest::newRow("zero size") << QList<int>{10, 20, 0, 0} << QRect(10, 20, 111, 111);
+        QTest::newRow("negative width") << QList<int>{10, 20, -5, 180} << QRect(10, 20, 111, 180);
+        QTest::newRow("least height") << QList<int>{10, 20, 200, INT_MIN} << QRect(10, 20, 200, 111);
+        QTest::newRow("small sizes kept") << QList<int>{10, 20, 1, 40} << QRect(10, 20, 1, 40);
     }
     void geometryFromFilesIsClamped()
     {

@@ -208,21 +208,9 @@ private slots:
             FormMain->SaveAllNotes();
             QFAIL("no error");
         } catch (const EInOutError &e) {
-            QCOMPARE(e.message(), QStringLiteral("无效文件名"));
+            // One line for the reason they share, naming every file.
+            QCOMPARE(e.message(), QStringLiteral("note/1.txt, note/2.txt: 无效文件名."));
         }
-    }
-
-    void saveAllStopsAtTheFirstFailure()
-    {
-        TestProgram program;
-        program.start();
-        for (int i = 0; i < 3; ++i)
-            FormMain->FormDblClick();
-        // A folder in place of note 2's file makes its save fail; note 3 is then not written.
-        QDir().mkpath(program.path("note/2.txt"));
-        QVERIFY_THROWS_EXCEPTION(EInOutError, FormMain->SaveAllNotes());
-        QVERIFY(QFileInfo::exists(program.path("note/1.txt")));
-        QVERIFY(!QFileInfo::exists(program.path("note/3.txt")));
     }
 
     void undeleteItemFollowsTheStoreAtStartUp()

@@ -122,6 +122,8 @@ private slots:
             failing = {program.path(noteFile(1))};
         } else if (failure == QLatin1String("program folder read-only")) {
             readOnly = program.path(QString());
+            // The first tick wrote the settings; changed on disk since, they are due again.
+            program.writeBytes("settings.ini", "Note Table\r\n");
         }
         const auto writable = qScopeGuard([&] {
             if (!readOnly.isEmpty())

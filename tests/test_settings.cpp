@@ -1,6 +1,9 @@
-// settings.ini: reading with its fallbacks, writing the 15 lines.
+// settings.ini: reading with its fallbacks, bytes that do not decode, writing the 15 lines.
 #include "support/testprogram.h"
 
+#include "platform/textfile.h"
+
+#include <QDir>
 #include <QtTest>
 
 class TestSettings : public QObject {
@@ -102,6 +105,79 @@ private slots:
         QCOMPARE(QList<int>({v.autoSave, v.dateStyle, v.backup, v.soundMode, v.repeat, v.left, v.top, v.color}), ints);
         QCOMPARE(v.sound, sound);
         QVERIFY(program.errors.isEmpty());
+    }
+
+    void undecodableLineCostsOnlyItsOwnValue_data()
+    {
+        QTest::addColumn<QList<int>>("bad"); // lines holding bytes that do not decode; 16 is an added line
+        QTest::addColumn<QString>("told");   // the line numbers the box gives, or empty for no box
+        QTest::newRow("marker line 1") << QList<int>{1} << "";
+        QTest::newRow("marker line 9") << QList<int>{9} << "";
+        QTest::newRow("a 16th line") << QList<int>{16} << "";
+        QTest::newRow("UTF-8 path on the sound line") << QList<int>{11} << "11";
+        QTest::newRow("date style and sound") << QList<int>{3, 11} << "3、11";
+    }
+    void undecodableLineCostsOnlyItsOwnValue()
+    {
+        QFETCH(QList<int>, bad);
+        QFETCH(QString, told);
+        TestProgram program;
+        QList<QByteArray> lines;
+        for (const QString &line : fullFile())
+            lines << textfile::encode(line);
+        lines << "sixteen";
+        for (const int n : bad)
+            lines[n - 1] = n == 11 ? QByteArray("/home/u/\xe4\xb8\xad.mp3") : lines[n - 1] + "\xff";
+        const QByteArray original = lines.join("\r\n") + "\r\n";
+        program.writeBytes("settings.ini", original);
+        program.start();
+
+        // A value whose line does not decode keeps what it held before the file was read.
+        const Values v = values();
+        QCOMPARE(v.dateStyle, bad.contains(3) ? 0 : 2);
+        QCOMPARE(v.sound, bad.contains(11) ? QString() : QStringLiteral("/home/u/ring.mp3"));
+        QCOMPARE(QList<int>({v.autoSave, v.backup, v.soundMode, v.repeat, v.left, v.top, v.color}),
+                 QList<int>({7, 37, 3, 0, 300, 400, 3}));
+        QVERIFY(!v.confirm && v.share && !v.keep && v.menuStyle);
+        if (told.isEmpty()) {
+            QVERIFY(program.errors.isEmpty());
+            FormMain->menuExitClick();
+            QCOMPARE(program.readLines("settings.ini"), fullFile());
+            QVERIFY(!QFileInfo::exists(program.path("settings.ini.bak")));
+        } else {
+            // Told once, and the original's bytes are kept beside it before the save replaces it.
+            QCOMPARE(program.errors,
+                     QStringList({QStringLiteral("settings.ini: 第 %1 行含有无法识别的字符, 未读入. 保存设置前, "
+                                                 "原文件将另存为 settings.ini.bak.")
+                                      .arg(told)}));
+            FormMain->menuExitClick();
+            QCOMPARE(program.readBytes("settings.ini.bak"), original);
+            QCOMPARE(program.readLines("settings.ini").value(10), v.sound);
+            QCOMPARE(program.errors.size(), 1);
+        }
+    }
+
+    void originalIsNotReplacedWithoutItsCopy()
+    {
+        TestProgram program;
+        QByteArray original = textfile::encode(fullFile().join("\r\n") + "\r\n");
+        original.replace("ring", "\xe4\xb8\xad");
+        program.writeBytes("settings.ini", original);
+        QVERIFY(QDir().mkpath(program.path("settings.ini.bak")));
+        program.start();
+        QCOMPARE(program.errors.size(), 1);
+        // The copy cannot be made: the save fails naming it, and settings.ini stays as it was; the
+        // notes are saved and the program keeps running.
+        FormMain->FormDblClick();
+        FormMain->menuExitClick();
+        QCOMPARE(program.errors.value(1), QStringLiteral("settings.ini.bak: 文件访问被拒绝."));
+        QCOMPARE(program.readBytes("settings.ini"), original);
+        QVERIFY(QFileInfo::exists(program.path("note/1.txt")));
+        // Once the copy can be made, the next save makes it, then replaces the file.
+        QVERIFY(QDir(program.path("settings.ini.bak")).removeRecursively());
+        FormMain->SaveSettings();
+        QCOMPARE(program.readBytes("settings.ini.bak"), original);
+        QCOMPARE(program.readLines("settings.ini").value(10), QString());
     }
 
     void booleansNeedExactTrue()

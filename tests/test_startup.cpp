@@ -118,12 +118,13 @@ private slots:
         QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
         // The exit command: the save fails, the error shows and nothing closes.
         FormMain->menuExit->trigger();
-        QCOMPARE(program.errors, QStringList({QStringLiteral("无效文件名.")}));
+        QCOMPARE(program.errors, QStringList({QStringLiteral("note/1.txt: 无效文件名.")}));
         QVERIFY(FormMain->isVisible());
-        // Closing the window another way: the close is refused and settings.ini is not written.
+        // The settings were saved all the same.
+        QVERIFY(QFileInfo::exists(program.path("settings.ini")));
+        // Closing the window another way: the close is refused.
         QVERIFY(!FormMain->close());
         QCOMPARE(program.errors.size(), 2);
-        QVERIFY(!QFileInfo::exists(program.path("settings.ini")));
         QVERIFY(FormMain->NoteUsed[1]);
         QCoreApplication::processEvents();
         QCOMPARE(quitting.count(), 0);

@@ -254,6 +254,34 @@ private slots:
                  QStringList({"5.txt"}));
     }
 
+    void staleTemporariesBesideLinkTargetsAreCleared()
+    {
+        // Note 1 and settings.ini are symlinks into another folder, where saves through them write
+        // their temporaries. Only those of the linked files go, by the strict name rule.
+        TestProgram program;
+        QTemporaryDir elsewhere;
+        const auto put = [&](const QString &name) { QVERIFY(putFileBytes(elsewhere.filePath(name), "x")); };
+        QVERIFY(putFileBytes(elsewhere.filePath("real.txt"), textfile::encode(TestProgram::noteLines().join("\r\n"))));
+        QVERIFY(QFile::link(elsewhere.filePath("real.txt"), program.path("note/1.txt")));
+        put("settings-real.ini");
+        QVERIFY(QFile::link(elsewhere.filePath("settings-real.ini"), program.path("settings.ini")));
+        const QStringList stale = {"real.txt.tmp-AbC123", "settings-real.ini.tmp-x9Y8z7"};
+        const QStringList kept = {"real.txt",
+                                  "settings-real.ini",
+                                  "real.txt.tmp-AbC12",
+                                  "real.txt.tmp-AbC1234",
+                                  "real.txt.tmp-AbC12_",
+                                  "other.txt.tmp-AbC123",
+                                  "real.tmp-AbC123"};
+        for (const QString &name : stale + kept)
+            put(name);
+        program.start();
+        QVERIFY(FormMain->NoteUsed[1]);
+        QStringList expected = kept;
+        expected.sort();
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files, QDir::Name), expected);
+    }
+
     void symlinkToARegularFileIsRead()
     {
         QVERIFY(scratch.put("regular.txt", "a\r\nb"));

@@ -85,7 +85,7 @@ private slots:
         FormMain->show();
         QDir(program.path("note")).removeRecursively();
         tickAt(program, at(10, 15, 0));
-        QCOMPARE(program.errors, QStringList({QStringLiteral("无效文件名.")}));
+        QCOMPARE(program.errors, QStringList({QStringLiteral("note/1.txt: 无效文件名.")}));
         // The first-tick step still ran.
         QCOMPARE(FormMain->Timer->interval(), 200);
         QVERIFY(!FormMain->isVisible());

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHash>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -223,15 +224,11 @@ void TFormMain::FormCreate()
 
 void TFormMain::menuExitClick()
 {
-    SaveAllNotes();
+    // Closing saves every note and the settings (FormClose), and a failure keeps the program running.
     close();
 }
 
-void TFormMain::FormClose()
-{
-    SaveAllNotes();
-    SaveSettings();
-}
+void TFormMain::FormClose() { saveNotesAndSettings(); }
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
@@ -252,10 +249,7 @@ void followSession(SessionEnd &session)
     QObject::connect(&session, &SessionEnd::endRequested, [] { endForSession(); });
     QObject::connect(&session, &SessionEnd::saveRequested, [] {
         if (FormMain)
-            runHandler([] {
-                FormMain->SaveAllNotes();
-                FormMain->SaveSettings();
-            });
+            runHandler([] { FormMain->saveNotesAndSettings(); });
     });
 }
 
@@ -271,7 +265,7 @@ void endForSession()
     if (FormMain && !FormMain->AppPath.isEmpty()) {
         FormMain->forEachNote([&](int, TFormNote *note) {
             try {
-                note->menuSaveNoteClick();
+                notefile::write(note->notePath("txt"), *note);
             } catch (const std::exception &e) {
                 report(note->notePath("txt"), e);
             }
@@ -358,9 +352,61 @@ TFormNote *TFormMain::createNote(int n)
     return note;
 }
 
+namespace {
+QString noteFileName(int n) { return QStringLiteral("note/%1.txt").arg(n); }
+
+const char *const SettingsFile = "settings.ini";
+const char *const SettingsBackup = "settings.ini.bak";
+
+// One error for a whole pass: a line for each reason, naming the files that failed for it (with the
+// note folder gone a hundred notes fail alike, and one box of a hundred lines would not fit).
+void throwSaveFailures(const QList<SaveFailure> &failures)
+{
+    if (failures.isEmpty())
+        return;
+    QStringList reasons;
+    QHash<QString, QStringList> files;
+    for (const SaveFailure &failure : failures) {
+        if (!files.contains(failure.reason))
+            reasons << failure.reason;
+        files[failure.reason] << failure.file;
+    }
+    QStringList lines;
+    for (const QString &reason : reasons)
+        lines << files[reason].join(QStringLiteral(", ")) + QStringLiteral(": ") + Application::errorBoxText(reason);
+    throw EInOutError(lines.join(QLatin1Char('\n')), failures.first().errorCode);
+}
+
+template <typename F> void trySave(QList<SaveFailure> &failures, const QString &file, F save)
+{
+    try {
+        save();
+    } catch (const EInOutError &e) {
+        failures.append({file, e.message(), e.ErrorCode});
+    }
+}
+} // namespace
+
+void TFormMain::saveNotes(QList<SaveFailure> &failures)
+{
+    forEachNote([&](int n, TFormNote *note) {
+        trySave(failures, noteFileName(n), [note] { notefile::write(note->notePath("txt"), *note); });
+    });
+}
+
 void TFormMain::SaveAllNotes()
 {
-    forEachNote([](int, TFormNote *note) { note->menuSaveNoteClick(); });
+    QList<SaveFailure> failures;
+    saveNotes(failures);
+    throwSaveFailures(failures);
+}
+
+void TFormMain::saveNotesAndSettings()
+{
+    QList<SaveFailure> failures;
+    saveNotes(failures);
+    saveSettingsFile(failures);
+    throwSaveFailures(failures);
 }
 
 void TFormMain::LoadAllNotes()
@@ -375,6 +421,8 @@ void TFormMain::LoadAllNotes()
         const QString path = folder + QStringLiteral("%1.txt").arg(n);
         if (!QFileInfo::exists(path))
             continue;
+        // Saves through a note's symlink write their temporaries beside its target.
+        textfile::removeStaleTemporariesOfLink(path);
         TFormNote *note = createNote(n);
         try {
             const bool shown = notefile::read(path, *note, folder + QStringLiteral("%1.wav").arg(n));
@@ -401,7 +449,7 @@ void TFormMain::LoadAllNotes()
 
 void TFormMain::LoadSettings()
 {
-    const QString path = AppPath + QStringLiteral("settings.ini");
+    const QString path = AppPath + QLatin1String(SettingsFile);
     if (!QFileInfo::exists(path)) {
         AutoSaveMin = 5;
         DateStyle = 1;
@@ -415,47 +463,90 @@ void TFormMain::LoadSettings()
         RepeatSound = 6;
         return;
     }
+    textfile::removeStaleTemporariesOfLink(path);
+    QByteArray bytes;
+    QStringList undecodable;
     try {
-        textfile::LineReader in(textfile::readLines(path));
-        in.readLine();
-        AutoSaveMin = in.readInt();
-        DateStyle = in.readInt();
-        ConfirmDel = in.readBool();
-        ShareAccount = in.readBool();
-        KeepDailyBackup = in.readBool();
-        SaveDailyBackup = in.readInt();
-        NewMenuStyle = in.readBool();
-        in.readLine();
-        AlarmSoundMode = in.readInt();
-        SoundFile = in.readLine();
-        RepeatSound = in.readInt();
-        NextLeft = collection::windowCoordinate(in.readInt());
-        NextTop = collection::windowCoordinate(in.readInt());
-        ColorIndex = in.readInt();
+        bytes = textfile::readBytes(path);
+        const QList<QByteArray> lines = textfile::splitLines(bytes);
+        // Each line is decoded on its own, and only the lines that hold a value: bytes that do not
+        // decode cost the value of their own line, which keeps what it held. A line past the end
+        // reads as empty.
+        const auto field = [&](int number, const auto &take) {
+            QString text;
+            if (number <= lines.size() && !textfile::decodeLine(lines.at(number - 1), text)) {
+                undecodable << QString::number(number);
+                return;
+            }
+            take(text);
+        };
+        const auto isTrue = [](const QString &text) { return text == QLatin1String("TRUE"); };
+        field(2, [&](const QString &t) { AutoSaveMin = StrToInt(t); });
+        field(3, [&](const QString &t) { DateStyle = StrToInt(t); });
+        field(4, [&](const QString &t) { ConfirmDel = isTrue(t); });
+        field(5, [&](const QString &t) { ShareAccount = isTrue(t); });
+        field(6, [&](const QString &t) { KeepDailyBackup = isTrue(t); });
+        field(7, [&](const QString &t) { SaveDailyBackup = StrToInt(t); });
+        field(8, [&](const QString &t) { NewMenuStyle = isTrue(t); });
+        field(10, [&](const QString &t) { AlarmSoundMode = StrToInt(t); });
+        field(11, [&](const QString &t) { SoundFile = t; });
+        field(12, [&](const QString &t) { RepeatSound = StrToInt(t); });
+        field(13, [&](const QString &t) { NextLeft = collection::windowCoordinate(StrToInt(t)); });
+        field(14, [&](const QString &t) { NextTop = collection::windowCoordinate(StrToInt(t)); });
+        field(15, [&](const QString &t) { ColorIndex = StrToInt(t); });
     } catch (const Exception &) {
         // A damaged or unreadable file: what was read so far stands, the rest keeps its values.
     }
+    if (undecodable.isEmpty())
+        return;
+    // The next save writes the values in memory over the file: its bytes are kept beside it first.
+    m_settingsOriginal = bytes;
+    Application::showError(
+        QStringLiteral("%1: 第 %2 行含有无法识别的字符, 未读入. 保存设置前, 原文件将另存为 %3")
+            .arg(QLatin1String(SettingsFile), undecodable.join(QStringLiteral("、")), QLatin1String(SettingsBackup)));
+}
+
+void TFormMain::saveSettingsFile(QList<SaveFailure> &failures)
+{
+    if (m_settingsOriginal) {
+        bool kept = false;
+        trySave(failures, QLatin1String(SettingsBackup), [&] {
+            textfile::Writer backup(AppPath + QLatin1String(SettingsBackup));
+            backup.writeBytes(*m_settingsOriginal);
+            backup.commit();
+            kept = true;
+        });
+        // Without its copy the original is not replaced.
+        if (!kept)
+            return;
+        m_settingsOriginal.reset();
+    }
+    trySave(failures, QLatin1String(SettingsFile), [this] {
+        textfile::Writer out(AppPath + QLatin1String(SettingsFile));
+        out.writeLine(QStringLiteral("Note Table"));
+        out.writeLine(AutoSaveMin);
+        out.writeLine(DateStyle);
+        out.writeLine(ConfirmDel);
+        out.writeLine(ShareAccount);
+        out.writeLine(KeepDailyBackup);
+        out.writeLine(SaveDailyBackup);
+        out.writeLine(NewMenuStyle);
+        out.writeLine(QStringLiteral("Alarm Table"));
+        out.writeLine(AlarmSoundMode);
+        out.writeLine(SoundFile);
+        out.writeLine(RepeatSound);
+        out.writeLine(NextLeft);
+        out.writeLine(NextTop);
+        out.writeLine(ColorIndex);
+        out.commit();
+    });
 }
 
 void TFormMain::SaveSettings()
 {
-    textfile::Writer out(AppPath + QStringLiteral("settings.ini"));
-    out.writeLine(QStringLiteral("Note Table"));
-    out.writeLine(AutoSaveMin);
-    out.writeLine(DateStyle);
-    out.writeLine(ConfirmDel);
-    out.writeLine(ShareAccount);
-    out.writeLine(KeepDailyBackup);
-    out.writeLine(SaveDailyBackup);
-    out.writeLine(NewMenuStyle);
-    out.writeLine(QStringLiteral("Alarm Table"));
-    out.writeLine(AlarmSoundMode);
-    out.writeLine(SoundFile);
-    out.writeLine(RepeatSound);
-    out.writeLine(NextLeft);
-    out.writeLine(NextTop);
-    out.writeLine(ColorIndex);
-    out.commit();
+    QList<SaveFailure> failures;
+    saveSettingsFile(failures);
+    throwSaveFailures(failures);
 }
 
 // ---- The collection ----
@@ -555,10 +646,14 @@ void TFormMain::menuUndeleteLastNoteClick()
         const QString memo = note->notePath("wav");
         bool memoLost = false;
         if (QFileInfo::exists(memoStore)) {
-            QFile::remove(memo);
-            memoLost = !QFile::rename(memoStore, memo);
+            textfile::removeFile(memo);
+            try {
+                textfile::moveFile(memoStore, memo);
+            } catch (const Exception &) {
+                memoLost = true;
+            }
         }
-        QFile::remove(store);
+        textfile::removeFile(store);
         note->menuVoiceMemo->setChecked(QFileInfo(memo).isFile());
         note->showNote();
         note->UpdateNoteLayout();
@@ -724,7 +819,7 @@ void TFormMain::TimerTimer()
     };
     if (m != LastSaveMinute) {
         try {
-            SaveAllNotes();
+            saveNotesAndSettings();
             LastSaveMinute = quint16(m);
         } catch (const std::exception &e) {
             // The next try comes at the next change of minute, also while the box is open (the user
@@ -787,7 +882,7 @@ namespace collection {
 
 int windowCoordinate(int value) { return std::clamp(value, -32768, 32767); }
 
-int windowSize(int value) { return std::min(value, 32767); }
+int windowSize(int value) { return value <= 0 ? SmallestNoteSize : std::min(value, 32767); }
 
 Placement notePosition(int nextLeft, int nextTop, int stepLeft, int stepTop, QSize note, QSize screen)
 {

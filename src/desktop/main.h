@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QColorDialog;
 class QFontDialog;
@@ -18,6 +19,13 @@ class TFormNote;
 namespace Ui {
 class TFormMain;
 }
+
+// A file that a save pass could not write: its name in the program folder, and why.
+struct SaveFailure {
+    QString file;
+    QString reason;
+    int errorCode;
+};
 
 class TFormMain : public QWidget {
     Q_OBJECT
@@ -77,6 +85,9 @@ public:
     void SaveAllNotes();
     void LoadSettings();
     void SaveSettings();
+    // The minute's save and the exit's: every note and the settings, each tried whatever failed
+    // before it; one EInOutError then names every file that could not be saved and why.
+    void saveNotesAndSettings();
 
     // The collection.
     int FindFreeSlot();
@@ -145,6 +156,9 @@ private:
     void fireAlarm(TFormNote *note);
     // Creates a note window and registers it in slot n.
     TFormNote *createNote(int n);
+    // Save passes that go on past a failure: each adds the files it could not write to `failures`.
+    void saveNotes(QList<SaveFailure> &failures);
+    void saveSettingsFile(QList<SaveFailure> &failures);
 
     Ui::TFormMain *ui;
     MenuTable m_trayMenu;
@@ -152,6 +166,9 @@ private:
     QFontDialog *m_fontDialog = nullptr;
     std::array<bool, MaxNotes + 2> m_reserved{};
     bool m_saveErrorShowing = false;
+    // settings.ini as it was read, while a line of it that could not be decoded has not yet been
+    // kept in settings.ini.bak; the first save of the settings keeps it there before replacing it.
+    std::optional<QByteArray> m_settingsOriginal;
 };
 
 extern TFormMain *FormMain;
@@ -173,7 +190,10 @@ namespace collection {
 // What a window system can hold (X11 keeps 16-bit coordinates and sizes): values from files are
 // brought into that range before they reach a window; values within it stay as they are.
 int windowCoordinate(int value);
+// A width or height of 0 or below would make an invisible window: it becomes the smallest size that
+// resizing with the mouse keeps.
 int windowSize(int value);
+constexpr int SmallestNoteSize = 111;
 
 struct Placement {
     int left, top, nextLeft, nextTop;

@@ -464,7 +464,15 @@ QString TFormNote::notePath(const char *extension) const
     return FormMain->AppPath + QStringLiteral("note/%1.%2").arg(NoteNumber).arg(QLatin1String(extension));
 }
 
-void TFormNote::menuSaveNoteClick() { notefile::write(notePath("txt"), *this); }
+void TFormNote::menuSaveNoteClick()
+{
+    try {
+        notefile::write(notePath("txt"), *this);
+    } catch (const EInOutError &e) {
+        // The box names the file, as the loading's boxes do.
+        throw EInOutError(QStringLiteral("note/%1.txt: ").arg(NoteNumber) + e.message(), e.ErrorCode);
+    }
+}
 
 void TFormNote::menuVoiceMemoClick() { openRecorder(false); }
 
@@ -502,19 +510,34 @@ void TFormNote::menuDeletenoteClick()
     const EInOutError failed(QStringLiteral("无法保存删除的便条"));
     // Note and memo move to the store together, or the note stays where it is with both: a freed
     // slot never keeps a memo that the next note in it would take for its own.
-    QFile::remove(store);
-    QFile::remove(memoStore);
-    if (QFileInfo::exists(memoStore) || !QFile::copy(file, store))
+    // Each step reaches the disk before the next (files and folder synced), so a power cut leaves
+    // the note in its slot, in the store, or in both, never in neither.
+    const auto moved = [](const QString &from, const QString &to) {
+        try {
+            textfile::moveFile(from, to);
+            return true;
+        } catch (const Exception &) {
+            return false;
+        }
+    };
+    textfile::removeFile(store);
+    textfile::removeFile(memoStore);
+    if (QFileInfo::exists(memoStore))
         throw failed;
-    const bool hasMemo = QFileInfo::exists(memo);
-    if (hasMemo && !QFile::rename(memo, memoStore)) {
-        QFile::remove(store);
+    try {
+        textfile::copyFile(file, store);
+    } catch (const Exception &) {
         throw failed;
     }
-    if (!QFile::remove(file)) {
+    const bool hasMemo = QFileInfo::exists(memo);
+    if (hasMemo && !moved(memo, memoStore)) {
+        textfile::removeFile(store);
+        throw failed;
+    }
+    if (!textfile::removeFile(file)) {
         if (hasMemo)
-            QFile::rename(memoStore, memo);
-        QFile::remove(store);
+            moved(memoStore, memo);
+        textfile::removeFile(store);
         throw failed;
     }
     FormMain->NoteUsed[size_t(NoteNumber)] = false;

@@ -71,7 +71,7 @@ QByteArray gbEncode(QStringView text)
     return encoder.encode(text);
 }
 
-bool isAscii(const QByteArray &bytes)
+bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
@@ -81,7 +81,7 @@ bool isAscii(const QByteArray &bytes)
 // second is a digit), so a trail byte 0x80 is never taken for the euro sign. The runs between euro
 // signs go to GB18030. Returns false when some run does not encode back to exactly its bytes: a
 // byte that does not decode, or a lead byte cut off at the end.
-bool decodeChecked(const QByteArray &bytes, QString &text)
+bool decodeChecked(QByteArrayView bytes, QString &text)
 {
     if (isAscii(bytes)) {
         text = QString::fromLatin1(bytes);
@@ -258,6 +258,42 @@ bool alreadyOnDisk(const QByteArray &target, const struct stat &st, const QByteA
     return true;
 }
 
+// Makes the entries of the folder that holds `file` durable: a rename or an unlink reaches the disk
+// only with its folder, and without this a power cut can bring back the file as it was before.
+// File systems that cannot sync a folder (EINVAL) have nothing more to offer and count as synced.
+int syncFolderOf(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        err = errno;
+    ::close(fd);
+    return err;
+}
+
+// Calls f for each line of `data` (its bytes without the line end) with the line's number from 1.
+// A final line without a line end is a line; a final line end adds none.
+template <typename F> void forEachLine(const QByteArray &data, F f)
+{
+    qsizetype start = 0;
+    int number = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = data.size();
+        qsizetype lineEnd = end;
+        if (!last && lineEnd > start && data.at(lineEnd - 1) == '\r')
+            --lineEnd;
+        f(++number, QByteArrayView(data.constData() + start, lineEnd - start));
+        start = end + 1;
+    }
+}
+
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -288,7 +324,7 @@ QString decode(const QByteArray &bytes)
     return text;
 }
 
-QStringList readLines(const QString &path)
+QByteArray readBytes(const QString &path)
 {
     const QByteArray native = nativePath(path);
     QByteArray data;
@@ -304,29 +340,36 @@ QStringList readLines(const QString &path)
         else
             forget(target);
     }
+    return data;
+}
 
+QList<QByteArray> splitLines(const QByteArray &data)
+{
+    QList<QByteArray> lines;
+    forEachLine(data, [&](int, QByteArrayView line) { lines.append(line.toByteArray()); });
+    return lines;
+}
+
+bool decodeLine(QByteArrayView bytes, QString &text) { return decodeChecked(bytes, text); }
+
+QStringList readLines(const QString &path)
+{
+    const QByteArray data = readBytes(path);
     QStringList lines;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        const bool last = end < 0;
-        if (last)
-            end = data.size();
-        qsizetype lineEnd = end;
-        if (!last && lineEnd > start && data.at(lineEnd - 1) == '\r')
-            --lineEnd;
+    forEachLine(data, [&](int number, QByteArrayView bytes) {
         QString line;
-        if (!decodeChecked(data.mid(start, lineEnd - start), line))
-            throw EConvertError(QStringLiteral("第 %1 行含有无法识别的字符").arg(lines.size() + 1));
+        if (!decodeChecked(bytes, line))
+            throw EConvertError(QStringLiteral("第 %1 行含有无法识别的字符").arg(number));
         lines.append(line);
-        start = end + 1;
-    }
+    });
     return lines;
 }
 
 Writer::Writer(QString path) : m_path(std::move(path)) {}
 
 void Writer::write(const QString &text) { m_data.append(encode(text)); }
+
+void Writer::writeBytes(const QByteArray &bytes) { m_data.append(bytes); }
 
 QString oneLine(const QString &text)
 {
@@ -411,6 +454,36 @@ void Writer::commit()
         throw ioError(err);
     }
     remember(target, written, m_data);
+    if (const int err = syncFolderOf(target))
+        throw ioError(err);
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    Writer out(to);
+    out.writeBytes(readBytes(from));
+    out.commit();
+}
+
+void moveFile(const QString &from, const QString &to)
+{
+    const QByteArray source = nativePath(from);
+    const QByteArray destination = nativePath(to);
+    if (::rename(source.constData(), destination.constData()) != 0)
+        throw ioError(errno);
+    // The move has happened: the caller goes on from there even when a folder cannot be synced.
+    syncFolderOf(destination);
+    if (source.left(source.lastIndexOf('/')) != destination.left(destination.lastIndexOf('/')))
+        syncFolderOf(source);
+}
+
+bool removeFile(const QString &path)
+{
+    const QByteArray native = nativePath(path);
+    if (::unlink(native.constData()) != 0)
+        return false;
+    syncFolderOf(native);
+    return true;
 }
 
 int LineReader::readInt() { return StrToInt(readLine()); }
@@ -430,21 +503,46 @@ bool isTemporaryName(QByteArrayView name)
             return false;
     return true;
 }
-} // namespace
 
-void removeStaleTemporaries(const QString &folder)
+// Removes the regular files of `folder` whose names pass the rule and `belongs`.
+template <typename F> void removeTemporaries(const QByteArray &folder, F belongs)
 {
-    DIR *dir = ::opendir(nativePath(folder).constData());
+    DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
     const int fd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         struct stat info;
-        if (isTemporaryName(entry->d_name) && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        const QByteArrayView name(entry->d_name);
+        if (isTemporaryName(name) && belongs(name) && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode))
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(dir);
+}
+} // namespace
+
+void removeStaleTemporaries(const QString &folder)
+{
+    removeTemporaries(nativePath(folder), [](QByteArrayView) { return true; });
+}
+
+void removeStaleTemporariesOfLink(const QString &path)
+{
+    const QByteArray native = nativePath(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return;
+    QByteArray target;
+    bool exists;
+    if (resolveTarget(native, target, st, exists) != 0)
+        return;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray prefix = target.mid(slash + 1) + ".tmp-";
+    removeTemporaries(slash == 0 ? QByteArray("/") : target.left(slash), [&](QByteArrayView name) {
+        // Only this file's own: the rest of a folder elsewhere is none of the program's business.
+        return name.size() == prefix.size() + 6 && name.startsWith(prefix);
+    });
 }
 
 } // namespace textfile
