@@ -1,12 +1,15 @@
-// Start-up of the main window: its layout, the tray menu table, the start-with-session mark, and the
-// exit path when a save fails.
+// Start-up: the application object as the program builds it; the main window: its layout, the tray
+// menu table, the start-with-session mark, and the exit path when a save fails.
 #include "support/testprogram.h"
 
 #include "media/play.h"
 #include "media/rec.h"
+#include "platform/applicationstart.h"
 #include "platform/autorun.h"
 
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +21,16 @@ class TestStartup : public QObject {
 
 private slots:
     void initTestCase() { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); }
+
+    // The program's own start-up loads Qt's Chinese translations: standard buttons speak the
+    // program's language whatever the locale (the tests run in C.UTF-8).
+    void startUpGivesStandardButtonsInChinese()
+    {
+        QMessageBox box(QMessageBox::Question, Application::Title, QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    }
 
     void mainWindowAndLongLivedWindows()
     {
@@ -143,5 +156,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartup)
+// The tests run in the application object that the program's own start-up builds.
+int main(int argc, char **argv)
+{
+    const std::unique_ptr<Application> app = platform::startApplication(argc, argv);
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_startup.moc"
