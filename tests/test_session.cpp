@@ -9,7 +9,6 @@
 
 #include <QScopeGuard>
 #include <QSessionManager>
-#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -157,22 +156,10 @@ private slots:
         auto *manager = qApp->findChild<QSessionManager *>();
         QVERIFY(manager);
 
-        // The request arrives in the program's own event loop, as in the program. That loop keeps
-        // turning afterwards: a quit() left behind by the request would end it, and the program with
-        // it, so the loop only ends here through the exit code this test gives it once the request's
-        // aftermath has been processed.
-        constexpr int stillRunning = 42;
-        QObject context;
-        bool requested = false;
-        QTimer::singleShot(0, &context, [&] {
-            emit qApp->commitDataRequest(*manager);
-            requested = true;
-            QTimer::singleShot(0, &context,
-                               [&] { QTimer::singleShot(0, &context, [] { QCoreApplication::exit(stillRunning); }); });
-        });
-        QCOMPARE(QCoreApplication::exec(), stillRunning);
+        // The request arrives in the program's own event loop, which keeps turning afterwards: a quit
+        // there would end the loop, and the program with it.
+        QCOMPARE(runInEventLoop([manager] { emit qApp->commitDataRequest(*manager); }), StillRunning);
 
-        QVERIFY(requested);
         QVERIFY(program.errors.isEmpty());
         QVERIFY(QFileInfo::exists(program.path("note/1.txt")));
         QCOMPARE(program.readLines("settings.ini").value(0), QStringLiteral("Note Table"));

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -128,18 +127,17 @@ private slots:
         FormMain->FormDblClick();
         FormMain->show();
         QDir(program.path("note")).removeRecursively();
-        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
-        // The exit command: the save fails, the error shows and nothing closes.
-        FormMain->menuExit->trigger();
+        // The exit command: the save fails, the error shows, nothing closes and the program goes on.
+        QCOMPARE(runInEventLoop([] { FormMain->menuExit->trigger(); }), StillRunning);
         QCOMPARE(program.errors, QStringList({QStringLiteral("无效文件名.")}));
         QVERIFY(FormMain->isVisible());
         // Closing the window another way: the close is refused and settings.ini is not written.
-        QVERIFY(!FormMain->close());
+        bool closed = true;
+        QCOMPARE(runInEventLoop([&closed] { closed = FormMain->close(); }), StillRunning);
+        QVERIFY(!closed);
         QCOMPARE(program.errors.size(), 2);
         QVERIFY(!QFileInfo::exists(program.path("settings.ini")));
         QVERIFY(FormMain->NoteUsed[1]);
-        QCoreApplication::processEvents();
-        QCOMPARE(quitting.count(), 0);
     }
 
     void exitSavesNotesThenSettings()
@@ -148,7 +146,8 @@ private slots:
         program.start();
         FormMain->FormDblClick();
         FormMain->show();
-        FormMain->menuExit->trigger();
+        // The exit command ends the program's event loop, once everything is saved.
+        QCOMPARE(runInEventLoop([] { FormMain->menuExit->trigger(); }), 0);
         QVERIFY(program.errors.isEmpty());
         QVERIFY(!FormMain->isVisible());
         QVERIFY(QFileInfo::exists(program.path("note/1.txt")));

@@ -120,6 +120,18 @@ void tickAt(TestProgram &program, const QDateTime &when)
     FormMain->TimerTimer();
 }
 
+int runInEventLoop(const std::function<void()> &action)
+{
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        action();
+        // Two turns of the loop: what the action posted (a quit among it) comes first.
+        QTimer::singleShot(
+            0, &context, [&context] { QTimer::singleShot(0, &context, [] { QCoreApplication::exit(StillRunning); }); });
+    });
+    return QCoreApplication::exec();
+}
+
 QString autostartEntryText()
 {
     QFile file(autorun::entryPath());
