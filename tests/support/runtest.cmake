@@ -10,12 +10,11 @@ execute_process(
     COMMAND "${PROGRAM}"
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
-    ECHO_OUTPUT_VARIABLE
-    ECHO_ERROR_VARIABLE)
+    ECHO_OUTPUT_VARIABLE)
 
 if(NOT status STREQUAL "0")
     message(FATAL_ERROR "${PROGRAM} ended with status: ${status}")
 endif()
 if(NOT output MATCHES "(^|\n)Totals: [0-9]+ passed, 0 failed, ")
-    message(FATAL_ERROR "${PROGRAM} ended with status 0 before Qt Test's totals line: its remaining tests never ran")
+    message(FATAL_ERROR "${PROGRAM} ended with status 0 but without Qt Test's totals line of a run with no failure: the tests after its end never ran")
 endif()
