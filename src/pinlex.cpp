@@ -2,22 +2,15 @@
 #include "desktop/main.h"
 #include "media/play.h"
 #include "media/rec.h"
-#include "platform/application.h"
-#include "platform/platformchoice.h"
+#include "platform/applicationstart.h"
 #include "platform/programfolder.h"
 #include "platform/sessionend.h"
 #include "platform/singleinstance.h"
 #include "platform/textfile.h"
 
-#include <QTimer>
-
 int main(int argc, char *argv[])
 {
-    const bool positionsLost = platform::applyPlatformChoice();
-    Application app(argc, argv);
-    Application::loadQtTranslations();
-    if (positionsLost)
-        QTimer::singleShot(0, &app, [] { Application::showError(platform::PositionsLostMessage); });
+    const std::unique_ptr<Application> app = platform::startApplication(argc, argv);
 
     SingleInstance instance(QStringLiteral("pinlet-notes"), platform::programFolder());
     const SingleInstance::Claim claim = instance.claim();
@@ -51,5 +44,5 @@ int main(int argc, char *argv[])
     formMain->StartupEnded = true;
     formMain->show();
     // The loop ends once the exit path has saved every note and the settings.
-    endProgram(app.exec());
+    endProgram(app->exec());
 }

@@ -8,11 +8,13 @@
 #include "support/scratchfolder.h"
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <QtTest>
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 class TestPlatform : public QObject {
@@ -35,6 +37,77 @@ private slots:
             const QDateTime wall(now.date(), now.time());
             QVERIFY(qAbs(QDateTime(reference.date(), reference.time()).msecsTo(wall)) < 1000);
         }
+    }
+
+    // The system clock keeps the offset from UTC for the rest of a local minute; at the next minute
+    // it asks again, so a daylight-saving change (whole hours, or half an hour on Lord Howe Island)
+    // shows from its first millisecond, and a clock set back shows the earlier offset again.
+    void systemClockFollowsDaylightSavingChanges_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("before"); // UTC
+        QTest::addColumn<QString>("localBefore");
+        QTest::addColumn<int>("offsetBefore");
+        QTest::addColumn<QDateTime>("after"); // UTC: the first millisecond after the change
+        QTest::addColumn<QString>("localAfter");
+        QTest::addColumn<int>("offsetAfter");
+        const auto utc = [](const char *text) { return QDateTime::fromString(QLatin1String(text), Qt::ISODateWithMs); };
+        QTest::newRow("clocks go forward")
+            << QByteArray("Europe/Berlin") << utc("2024-03-31T00:59:30.000Z") << "2024-03-31 01:59:30.000" << 3600
+            << utc("2024-03-31T01:00:00.000Z") << "2024-03-31 03:00:00.000" << 7200;
+        QTest::newRow("clocks go back") << QByteArray("Europe/Berlin") << utc("2024-10-27T00:59:59.999Z")
+                                        << "2024-10-27 02:59:59.999" << 7200 << utc("2024-10-27T01:00:00.000Z")
+                                        << "2024-10-27 02:00:00.000" << 3600;
+        QTest::newRow("half an hour back")
+            << QByteArray("Australia/Lord_Howe") << utc("2024-04-06T14:59:30.000Z") << "2024-04-07 01:59:30.000"
+            << 39600 << utc("2024-04-06T15:00:00.000Z") << "2024-04-07 01:30:00.000" << 37800;
+    }
+    void systemClockFollowsDaylightSavingChanges()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, before);
+        QFETCH(QString, localBefore);
+        QFETCH(int, offsetBefore);
+        QFETCH(QDateTime, after);
+        QFETCH(QString, localAfter);
+        QFETCH(int, offsetAfter);
+        QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)),
+                 "the time-zone data (tzdata) is not installed");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        const QByteArray oldZone = qgetenv("TZ");
+        qint64 now = 0;
+        const auto restore = qScopeGuard([&] {
+            platform::setMillisecondSource({});
+            if (hadZone)
+                qputenv("TZ", oldZone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        qputenv("TZ", zone);
+        tzset();
+        platform::setMillisecondSource([&now] { return now; });
+
+        // A reading as wall-clock time, offset and the instant it stands for.
+        const auto reading = [&now](const QDateTime &utc) {
+            now = utc.toMSecsSinceEpoch();
+            const QDateTime local = platform::currentDateTime();
+            return QStringLiteral("%1 %2 %3")
+                .arg(local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")))
+                .arg(local.offsetFromUtc())
+                .arg(local.toMSecsSinceEpoch() == now ? "same instant" : "another instant");
+        };
+        const auto expected = [](const QString &local, int offset) {
+            return QStringLiteral("%1 %2 same instant").arg(local).arg(offset);
+        };
+        QCOMPARE(reading(before), expected(localBefore, offsetBefore));
+        QCOMPARE(reading(after), expected(localAfter, offsetAfter));
+        const QDateTime lastOfMinute = after.addMSecs(59999);
+        QCOMPARE(reading(lastOfMinute),
+                 expected(lastOfMinute.toOffsetFromUtc(offsetAfter).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
+                          offsetAfter));
+        QCOMPARE(reading(before), expected(localBefore, offsetBefore)); // the clock set back
+        QCOMPARE(reading(after), expected(localAfter, offsetAfter));
     }
 
     void encodingMatchesCodePage936()

@@ -158,7 +158,9 @@ private slots:
         auto *manager = qApp->findChild<QSessionManager *>();
         QVERIFY(manager);
 
-        emit qApp->commitDataRequest(*manager);
+        // The request arrives in the program's own event loop, which keeps turning afterwards: a quit
+        // there would end the loop, and the program with it.
+        QCOMPARE(runInEventLoop([manager] { emit qApp->commitDataRequest(*manager); }), StillRunning);
 
         QVERIFY(program.errors.isEmpty());
         QVERIFY(QFileInfo::exists(program.path("note/1.txt")));

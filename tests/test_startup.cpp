@@ -1,13 +1,15 @@
-// Start-up of the main window: its layout, the tray menu table, the start-with-session mark, and the
-// exit path when a save fails.
+// Start-up: the application object as the program builds it; the main window: its layout, the tray
+// menu table, the start-with-session mark, and the exit path when a save fails.
 #include "support/testprogram.h"
 
 #include "media/play.h"
 #include "media/rec.h"
+#include "platform/applicationstart.h"
 #include "platform/autorun.h"
 
 #include <QMenu>
-#include <QSignalSpy>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +20,16 @@ class TestStartup : public QObject {
 
 private slots:
     void initTestCase() { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); }
+
+    // The program's own start-up loads Qt's Chinese translations: standard buttons speak the
+    // program's language whatever the locale (the tests run in C.UTF-8).
+    void startUpGivesStandardButtonsInChinese()
+    {
+        QMessageBox box(QMessageBox::Question, Application::Title, QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    }
 
     void mainWindowAndLongLivedWindows()
     {
@@ -115,19 +127,18 @@ private slots:
         FormMain->FormDblClick();
         FormMain->show();
         QDir(program.path("note")).removeRecursively();
-        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
-        // The exit command: the save fails, the error shows and nothing closes.
-        FormMain->menuExit->trigger();
+        // The exit command: the save fails, the error shows, nothing closes and the program goes on.
+        QCOMPARE(runInEventLoop([] { FormMain->menuExit->trigger(); }), StillRunning);
         QCOMPARE(program.errors, QStringList({QStringLiteral("note/1.txt: 无效文件名.")}));
         QVERIFY(FormMain->isVisible());
         // The settings were saved all the same.
         QVERIFY(QFileInfo::exists(program.path("settings.ini")));
         // Closing the window another way: the close is refused.
-        QVERIFY(!FormMain->close());
+        bool closed = true;
+        QCOMPARE(runInEventLoop([&closed] { closed = FormMain->close(); }), StillRunning);
+        QVERIFY(!closed);
         QCOMPARE(program.errors.size(), 2);
         QVERIFY(FormMain->NoteUsed[1]);
-        QCoreApplication::processEvents();
-        QCOMPARE(quitting.count(), 0);
     }
 
     void exitSavesNotesThenSettings()
@@ -136,7 +147,8 @@ private slots:
         program.start();
         FormMain->FormDblClick();
         FormMain->show();
-        FormMain->menuExit->trigger();
+        // The exit command ends the program's event loop, once everything is saved.
+        QCOMPARE(runInEventLoop([] { FormMain->menuExit->trigger(); }), 0);
         QVERIFY(program.errors.isEmpty());
         QVERIFY(!FormMain->isVisible());
         QVERIFY(QFileInfo::exists(program.path("note/1.txt")));
@@ -144,5 +156,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartup)
+// The tests run in the application object that the program's own start-up builds.
+int main(int argc, char **argv)
+{
+    const std::unique_ptr<Application> app = platform::startApplication(argc, argv);
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_startup.moc"

@@ -11,6 +11,11 @@ std::function<QDateTime()> &clockOverride()
     static std::function<QDateTime()> clock;
     return clock;
 }
+std::function<qint64()> &millisecondSource()
+{
+    static std::function<qint64()> source;
+    return source;
+}
 QSize &screenOverride()
 {
     static QSize size;
@@ -29,7 +34,7 @@ QDateTime currentDateTime()
     static qint64 minuteStart = 0;
     static qint64 minuteEnd = 0;
     static int offset = 0;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = millisecondSource() ? millisecondSource()() : QDateTime::currentMSecsSinceEpoch();
     if (now < minuteStart || now >= minuteEnd) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime);
         offset = local.offsetFromUtc();
@@ -40,6 +45,8 @@ QDateTime currentDateTime()
 }
 
 void setClock(std::function<QDateTime()> clock) { clockOverride() = std::move(clock); }
+
+void setMillisecondSource(std::function<qint64()> source) { millisecondSource() = std::move(source); }
 
 QSize screenSize()
 {

@@ -16,6 +16,12 @@ namespace {
 int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t signalArrived = 0;
 
+std::function<void(int)> &exitHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 void onSignal(int)
 {
     signalArrived = 1;
@@ -59,8 +65,12 @@ bool SessionEnd::pending() { return signalArrived != 0; }
 
 void SessionEnd::exitNow(int status)
 {
+    if (exitHook())
+        exitHook()(status);
     SingleInstance::releaseClaimed();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);
 }
+
+void SessionEnd::setExitHook(std::function<void(int)> hook) { exitHook() = std::move(hook); }

@@ -3,6 +3,7 @@
 // The signal handler only writes a byte to a pipe; the report is made from the event loop, also the
 // nested loop of a modal box. Work that runs before any loop asks pending() between its steps.
 #include <QObject>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -19,6 +20,10 @@ public:
     // Ends the process at once with `status`, once everything has been saved: the standard streams
     // are flushed and the single-instance locks released, but no window is torn down.
     [[noreturn]] static void exitNow(int status);
+    // Tests replace the end of the process, so that reaching it inside a test program cannot end that
+    // program quietly. The hook does not return (it throws or aborts); if it does, the process ends
+    // as usual. An empty function restores the real end.
+    static void setExitHook(std::function<void(int status)> hook);
 
 signals:
     // SIGTERM, SIGINT or SIGHUP: the session is going away.

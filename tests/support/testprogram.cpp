@@ -7,6 +7,7 @@
 #include "platform/autorun.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
+#include "platform/sessionend.h"
 #include "platform/textfile.h"
 
 #include <QTimer>
@@ -27,6 +28,11 @@ TestProgram::TestProgram() : m_now(QDate(2024, 3, 5), QTime(10, 15, 0))
         messages.append(text);
         return QMessageBox::Ok;
     });
+    // The program's end would end the test program with the program's status (0 when every save
+    // worked) and its remaining tests would never run: here it is a failure that says where it came
+    // from. It stays in place after this object, for as long as the test program runs.
+    SessionEnd::setExitHook(
+        [](int status) { qFatal("the program's end (status %d) was reached inside a test program", status); });
 }
 
 TestProgram::~TestProgram()
@@ -112,6 +118,18 @@ void tickAt(TestProgram &program, const QDateTime &when)
 {
     program.setNow(when);
     FormMain->TimerTimer();
+}
+
+int runInEventLoop(const std::function<void()> &action)
+{
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        action();
+        // Two turns of the loop: what the action posted (a quit among it) comes first.
+        QTimer::singleShot(
+            0, &context, [&context] { QTimer::singleShot(0, &context, [] { QCoreApplication::exit(StillRunning); }); });
+    });
+    return QCoreApplication::exec();
 }
 
 QString autostartEntryText()

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <functional>
 
 class TestProgram {
 public:
@@ -54,3 +55,9 @@ QString autostartEntryText();
 
 // Runs the main timer's tick once at the given time.
 void tickAt(TestProgram &program, const QDateTime &when);
+
+// Runs `action` inside the application's event loop, as the program's commands and requests run,
+// and returns how that loop ended: with 0 when the program ended it (quit), with StillRunning when it
+// was still turning once what the action left queued had been handled.
+constexpr int StillRunning = 42;
+int runInEventLoop(const std::function<void()> &action);
