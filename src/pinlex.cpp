@@ -11,12 +11,19 @@
 
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
-    const bool positionsLost = platform::applyPlatformChoice();
+    const platform::PlatformChoice choice = platform::applyPlatformChoice();
+    if (!choice.error.isEmpty()) {
+        // Without a display Qt cannot start at all: one line instead of its abort.
+        std::fprintf(stderr, "pinlex: %s\n", choice.error.toLocal8Bit().constData());
+        return 1;
+    }
     Application app(argc, argv);
     Application::loadQtTranslations();
-    if (positionsLost)
+    if (choice.positionsLost)
         QTimer::singleShot(0, &app, [] { Application::showError(platform::PositionsLostMessage); });
 
     SingleInstance instance(QStringLiteral("pinlet-notes"), platform::programFolder());
