@@ -11,6 +11,8 @@
 int main(int argc, char *argv[])
 {
     const std::unique_ptr<Application> app = platform::startApplication(argc, argv);
+    if (!app)
+        return 1;
 
     SingleInstance instance(QStringLiteral("pinlet-notes"), platform::programFolder());
     const SingleInstance::Claim claim = instance.claim();

@@ -87,6 +87,41 @@ QRect frameOf(QWidget *window)
     return frame;
 }
 
+// Where the X server has a window's client area, in screen coordinates.
+QPoint originOf(QWidget *window)
+{
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(window->winId()), root(), 0, 0), nullptr);
+    const QPoint at = origin ? QPoint(origin->dst_x, origin->dst_y) : QPoint();
+    free(origin);
+    return at;
+}
+
+// Whether the X server shows the window (mapped, with its parents).
+bool viewable(QWidget *window)
+{
+    if (!window->internalWinId())
+        return false;
+    xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window->internalWinId())), nullptr);
+    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return shown;
+}
+
+// Real pointer input: a move to a screen point, a button going down or up.
+void pointerTo(const QPoint &global)
+{
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(global.x()),
+                        int16_t(global.y()), 0);
+    xcb_flush(connection);
+}
+void pointerButton(uint8_t type, uint8_t button)
+{
+    xcb_test_fake_input(connection, type, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
+}
+
 // A real press and release, as the user's mouse gives it.
 void click(const QPoint &global, uint8_t button)
 {
@@ -288,6 +323,80 @@ private slots:
                          qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
             }
         });
+    }
+
+    // The main window is shown at the end of start-up and hidden by the first tick, but it never
+    // reaches the screen: not in between, and not when the window manager is slow to map it.
+    void mainWindowNeverOnScreen()
+    {
+        TFormMain *main = program->start();
+        main->show();
+        QVERIFY(main->isVisible());
+        // The window manager handles map requests in order: once a window shown after it is on the
+        // screen, the main window would be too.
+        QWidget later;
+        later.resize(50, 50);
+        later.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        QVERIFY(!viewable(main));
+        tickAt(*program, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        QVERIFY(!main->isVisible());
+        QVERIFY(!viewable(main));
+    }
+
+    // A note dragged by its caption label keeps the grabbed point under the pointer from the first
+    // move to the release, whatever the size of the first step; the next drag does the same, and a
+    // drag whose button comes up at once leaves the note where the pointer let it go.
+    void draggedNoteStaysUnderThePointer_data()
+    {
+        QTest::addColumn<QPoint>("firstStep");
+        QTest::newRow("1 px") << QPoint(1, 0);
+        QTest::newRow("10 px") << QPoint(10, 0);
+        QTest::newRow("30 and 25 px") << QPoint(30, 25);
+        QTest::newRow("100 px up and left") << QPoint(-100, -60);
+    }
+    void draggedNoteStaysUnderThePointer()
+    {
+        QFETCH(QPoint, firstStep);
+        TFormNote *note = startWithNoteAt(QPoint(400, 300));
+        QVERIFY(note);
+        QTRY_COMPARE(originOf(note), QPoint(400, 300));
+        const QPoint grabbed = note->NoteCaption->mapTo(note, QPoint(30, 6));
+        QPoint pointer = QPoint(400, 300) + grabbed;
+        // A failed comparison leaves the row with the button still down: it comes up for the next.
+        bool down = false;
+        auto release = qScopeGuard([&] {
+            if (down)
+                pointerButton(XCB_BUTTON_RELEASE, 1);
+        });
+        const auto drag = [&](const QList<QPoint> &steps, bool waitEach) {
+            pointerTo(QPoint(5, 5));
+            pointerTo(pointer);
+            QTRY_VERIFY(note->NoteCaption->underMouse());
+            pointerButton(XCB_BUTTON_PRESS, 1);
+            down = true;
+            for (const QPoint &step : steps) {
+                pointer += step;
+                pointerTo(pointer);
+                if (waitEach)
+                    QTRY_COMPARE(originOf(note), pointer - grabbed);
+            }
+            pointerButton(XCB_BUTTON_RELEASE, 1);
+            down = false;
+            QTRY_COMPARE(originOf(note), pointer - grabbed);
+            QTRY_COMPARE(note->pos(), pointer - grabbed);
+            // After the release the pointer no longer drags the note.
+            pointerTo(pointer + QPoint(50, 50));
+            QTest::qWait(200);
+            QCOMPARE(originOf(note), pointer - grabbed);
+        };
+        drag({firstStep, QPoint(15, 10), QPoint(40, -20), QPoint(-7, 33)}, true);
+        if (QTest::currentTestFailed())
+            return;
+        drag({QPoint(-20, -20), QPoint(-20, -20)}, true);
+        if (QTest::currentTestFailed())
+            return;
+        drag({firstStep}, false);
     }
 };
 

@@ -8,36 +8,65 @@ class TestPlatformChoice : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each display as named by the environment, and whether something answers there.
     void choice_data()
     {
         QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<bool>("displayAnswers");
         QTest::addColumn<QByteArray>("waylandDisplay");
+        QTest::addColumn<bool>("waylandAnswers");
         QTest::addColumn<QByteArray>("chosen");
         QTest::addColumn<QByteArray>("platform");
         QTest::addColumn<bool>("positionsLost");
-        QTest::newRow("X11 session") << QByteArray(":0") << QByteArray() << QByteArray() << QByteArray("xcb") << false;
+        QTest::addColumn<QString>("error"); // a part of the line for standard error, or empty
+
+        const QByteArray x(":0"), dead(":999"), wl("wayland-0"), none;
+        QTest::newRow("X11 session") << x << true << none << false << none << QByteArray("xcb") << false << QString();
         QTest::newRow("Wayland session with XWayland")
-            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray() << QByteArray("xcb") << false;
-        QTest::newRow("Wayland only") << QByteArray() << QByteArray("wayland-0") << QByteArray() << QByteArray()
-                                      << true;
+            << x << true << wl << true << none << QByteArray("xcb") << false << QString();
+        QTest::newRow("Wayland only") << none << false << wl << true << none << QByteArray("wayland") << true
+                                      << QString();
+        QTest::newRow("stale DISPLAY in a Wayland session")
+            << dead << false << wl << true << none << QByteArray("wayland") << true << QString();
+        QTest::newRow("stale DISPLAY, no Wayland")
+            << dead << false << none << false << none << QByteArray() << false << QStringLiteral("\":999\"");
+        QTest::newRow("stale DISPLAY, dead compositor")
+            << dead << false << wl << false << none << QByteArray() << false << QStringLiteral("\"wayland-0\"");
+        QTest::newRow("dead compositor only")
+            << none << false << wl << false << none << QByteArray() << false << QStringLiteral("\"wayland-0\"");
+        QTest::newRow("no display at all")
+            << none << false << none << false << none << QByteArray() << false << QStringLiteral("DISPLAY");
         QTest::newRow("user chose Wayland")
-            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray() << true;
-        QTest::newRow("user chose X11") << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("xcb")
-                                        << QByteArray() << false;
+            << x << true << wl << true << QByteArray("wayland") << QByteArray() << true << QString();
+        QTest::newRow("user chose X11") << x << true << wl << true << QByteArray("xcb") << QByteArray() << false
+                                        << QString();
+        QTest::newRow("user chose X11, stale DISPLAY")
+            << dead << false << wl << true << QByteArray("xcb") << QByteArray() << false << QStringLiteral("\":999\"");
+        QTest::newRow("user chose Wayland, dead compositor") << x << true << wl << false << QByteArray("wayland")
+                                                             << QByteArray() << true << QStringLiteral("\"wayland-0\"");
         QTest::newRow("user chose offscreen")
-            << QByteArray() << QByteArray() << QByteArray("offscreen") << QByteArray() << false;
-        QTest::newRow("no display at all") << QByteArray() << QByteArray() << QByteArray() << QByteArray() << false;
+            << none << false << none << false << QByteArray("offscreen") << QByteArray() << false << QString();
     }
     void choice()
     {
         QFETCH(QByteArray, display);
+        QFETCH(bool, displayAnswers);
         QFETCH(QByteArray, waylandDisplay);
+        QFETCH(bool, waylandAnswers);
         QFETCH(QByteArray, chosen);
         QFETCH(QByteArray, platform);
         QFETCH(bool, positionsLost);
-        const platform::PlatformChoice choice = platform::choosePlatform(display, waylandDisplay, chosen);
+        QFETCH(QString, error);
+        const platform::PlatformChoice choice =
+            platform::choosePlatform({display, displayAnswers, waylandDisplay, waylandAnswers, chosen});
         QCOMPARE(choice.platform, platform);
-        QCOMPARE(choice.positionsLost, positionsLost);
+        QCOMPARE(choice.error.isEmpty(), error.isEmpty());
+        if (!error.isEmpty()) {
+            QVERIFY2(choice.error.contains(error), qPrintable(choice.error));
+            QVERIFY(!choice.error.contains(QLatin1Char('\n')));
+        } else {
+            QCOMPARE(choice.positionsLost, positionsLost);
+        }
     }
 
     // Standard buttons speak Chinese whatever the locale (the tests run in C.UTF-8).

@@ -102,6 +102,33 @@ private slots:
         QCOMPARE(second.claim(), SingleInstance::Running);
         QVERIFY(asked.wait(5000));
     }
+
+    // A DISPLAY where no X server listens, and no Wayland: one line naming the display, status 1,
+    // no abort; nothing in the program folder is touched.
+    void deadDisplayEndsWithOneLine()
+    {
+        int n = 990;
+        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            ++n;
+        const QString display = QStringLiteral(":%1").arg(n);
+        writeNote(folder.path() + "/note/5.txt", noteLines("TRUE", "", "kept"));
+        const QByteArray before = readAll(folder.path() + "/note/5.txt");
+        QProcessEnvironment env = environment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("DISPLAY", display);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(program, {});
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 1);
+        const QString error = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(error.contains(QStringLiteral("\"%1\"").arg(display)), qPrintable(error));
+        QCOMPARE(error.count(QLatin1Char('\n')), 1);
+        QCOMPARE(readAll(folder.path() + "/note/5.txt"), before);
+        QFile::remove(folder.path() + "/note/5.txt");
+    }
 };
 
 QTEST_MAIN(TestSmoke)

@@ -47,6 +47,8 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent), ui(new Ui::TFormMain)
     FormMain = this;
     ui->setupUi(this);
     platform::makeToolWindow(this);
+    // The main window is shown at the end of start-up and hidden by the first tick, but never seen.
+    platform::keepOffScreen(this);
     setGeometry(737, 127, 198, 51);
 
     // The settings dialog's sound test plays here; the player has no window.

@@ -376,17 +376,19 @@ bool TFormNote::noteCaptionEvent(QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (!m_labelMove || !(mouse->buttons() & Qt::LeftButton))
             return false;
-        move(mouse->globalPosition().toPoint() - m_labelMoveOffset);
-        if (!m_manualMove) {
-            // The window system's move takes the pointer and the release from here on.
-            if (platform::startSystemMove(this)) {
-                m_labelMove = false;
-                m_labelMoveEnded = true;
-                return true;
-            }
-            // No move of the window system's own: follow the pointer until the button comes up.
-            m_manualMove = true;
+        if (platform::windowPositionsReported()) {
+            // The note follows the pointer itself until the button comes up, so the grabbed point
+            // stays exactly under it. A window manager's move would start from where the pointer
+            // was when it took over, not from the press, and one that takes over only after the
+            // button came up goes on moving the note until the next click.
+            move(mouse->globalPosition().toPoint() - m_labelMoveOffset);
+            return true;
         }
+        // Where only the window system can move a window, its move takes the pointer and the
+        // release from here on.
+        m_labelMove = false;
+        m_labelMoveEnded = true;
+        platform::startSystemMove(this);
         return true;
     }
     case QEvent::MouseButtonRelease:
@@ -394,7 +396,6 @@ bool TFormNote::noteCaptionEvent(QEvent *event)
         // is then no click on the label.
         if (m_labelMove && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_labelMove = false;
-            m_manualMove = false;
             m_labelMoveEnded = true;
         }
         return false;
@@ -626,7 +627,11 @@ void TFormNote::SetCursor()
 
 void TFormNote::resizeBy(bool onMemo, int X, int Y)
 {
-    const QRect before = geometry();
+    // Where the window system reports no positions, the left and top edges move from the note's
+    // kept position, not from the one Qt shows for it.
+    QRect before = geometry();
+    if (!platform::windowPositionsReported())
+        before.moveTopLeft(platform::windowPosition(this));
     const QRect after = noteframe::resize(SizeMode, onMemo, before, X, Y);
     if (after != before)
         setGeometry(after);
@@ -640,7 +645,9 @@ void TFormNote::NoteCaptionMouseDown(Qt::MouseButton Button, int X, int Y)
     // a window system told to move after the button has already come up would go on moving the
     // window until the next click.
     m_labelMove = true;
-    m_labelMoveOffset = NoteCaption->mapToGlobal(QPoint(X, Y)) - pos();
+    // The grabbed point in the window's own coordinates: the position Qt holds for the window may
+    // lag behind a move the window manager made.
+    m_labelMoveOffset = NoteCaption->mapTo(this, QPoint(X, Y));
 }
 
 // ---- Commands ----
@@ -996,8 +1003,9 @@ void writeMoment(textfile::Writer &out, TDateTime time, TDateTime date)
 void write(const QString &path, const TFormNote &note)
 {
     textfile::Writer out(path);
-    out.writeLine(note.x());
-    out.writeLine(note.y());
+    const QPoint at = platform::windowPosition(&note);
+    out.writeLine(at.x());
+    out.writeLine(at.y());
     out.writeLine(note.width());
     out.writeLine(note.height());
     out.writeLine(note.PCaption->color());

@@ -178,11 +178,9 @@ private:
     TPanel *m_rightPressPanel = nullptr;
     // A move by the caption label lasts while the left button stays down (m_labelMove); the pointer
     // keeps its offset from the window's top-left corner. The release that ends it is no click
-    // (m_labelMoveEnded, until the next press). Where the window system offers no move of its own,
-    // the note follows the pointer itself (m_manualMove).
+    // (m_labelMoveEnded, until the next press).
     bool m_labelMove = false;
     bool m_labelMoveEnded = false;
-    bool m_manualMove = false;
     QPoint m_labelMoveOffset;
 };
 

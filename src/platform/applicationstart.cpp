@@ -4,14 +4,21 @@
 
 #include <QTimer>
 
+#include <cstdio>
+
 namespace platform {
 
 std::unique_ptr<Application> startApplication(int &argc, char **argv)
 {
-    const bool positionsLost = applyPlatformChoice();
+    const PlatformChoice choice = applyPlatformChoice();
+    if (!choice.error.isEmpty()) {
+        // Without a display Qt cannot start at all: one line instead of its abort.
+        std::fprintf(stderr, "pinlex: %s\n", choice.error.toLocal8Bit().constData());
+        return nullptr;
+    }
     auto app = std::make_unique<Application>(argc, argv);
     Application::loadQtTranslations();
-    if (positionsLost)
+    if (choice.positionsLost)
         QTimer::singleShot(0, app.get(), [] { Application::showError(PositionsLostMessage); });
     return app;
 }

@@ -48,6 +48,7 @@ void setSkipTaskbar(QWidget *window)
 }
 
 const char *const PlacementProperty = "pinletPlacement";
+const char *const PlacedAtProperty = "pinletPlacedAt";       // where the program last moved a window
 const char *const HiddenAtProperty = "pinletHiddenAt";       // the client position Qt knew when hidden
 const char *const ShownClientProperty = "pinletShownClient"; // where the client area really was
 
@@ -151,11 +152,18 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+        if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move) || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
         if (!widget->isWindow())
             return false;
+        if (type == QEvent::Move) {
+            // The program's own moves come as sent events, the window system's reports as
+            // spontaneous ones.
+            if (!event->spontaneous() && !windowPositionsReported())
+                widget->setProperty(PlacedAtProperty, widget->pos());
+            return false;
+        }
         if (type == QEvent::Hide) {
             if (isFramedWindow(widget))
                 rememberPlace(widget);
@@ -173,6 +181,8 @@ public:
 
 void makeToolWindow(QWidget *window) { window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint); }
 
+void keepOffScreen(QWidget *window) { window->setAttribute(Qt::WA_DontShowOnScreen); }
+
 void keepWindowsOffTheTaskbar()
 {
     static QPointer<WindowShowFilter> filter;
@@ -185,6 +195,20 @@ void keepWindowsOffTheTaskbar()
 } // namespace platform
 
 namespace platform {
+
+bool windowPositionsReported()
+{
+    static const bool reported = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return reported;
+}
+
+QPoint windowPosition(const QWidget *window)
+{
+    if (windowPositionsReported())
+        return window->pos();
+    const QVariant placed = window->property(PlacedAtProperty);
+    return placed.isValid() ? placed.toPoint() : window->pos();
+}
 
 bool startSystemMove(QWidget *window)
 {

@@ -11,6 +11,12 @@ namespace platform {
 // Makes a top-level window a borderless tool window. Call before the window is first shown.
 void makeToolWindow(QWidget *window);
 
+// Keeps a window that must never be seen off the screen for good: it counts as shown and hidden as
+// usual, but the window system is never asked to map it. A window mapped and at once unmapped can
+// stay on the screen: a window manager that handles the map request only after the unmap (as
+// XWayland's does at times) maps it anyway.
+void keepOffScreen(QWidget *window);
+
 // Keeps every window of the program out of the taskbar and the pager: the program has no taskbar
 // button. Installed once on the application object.
 void keepWindowsOffTheTaskbar();
@@ -18,6 +24,15 @@ void keepWindowsOffTheTaskbar();
 } // namespace platform
 
 namespace platform {
+
+// Whether the window system tells where a window is. A Wayland compositor does not: Qt reports 0,0
+// for every window it has mapped, and a window cannot place itself.
+bool windowPositionsReported();
+
+// Where a top-level window is, in screen coordinates: where the window system has it; where that is
+// not reported, where the program last put it (loaded, placed, cascaded), which is never replaced by
+// a position the window system did not give.
+QPoint windowPosition(const QWidget *window);
 
 // Hands a top-level window to the window system's own interactive move, which follows the pointer
 // while the pressed button stays down. Returns false when the window system cannot do it (no
