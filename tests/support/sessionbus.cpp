@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -32,8 +33,12 @@ PrivateSessionBus::PrivateSessionBus()
     close(fds[1]);
     std::string line;
     char buffer[256];
-    // The address is one line; a daemon that fails closes the pipe instead.
+    // The address is one line; a daemon that fails closes the pipe instead, and one that hangs is
+    // given up after a while.
     while (line.find('\n') == std::string::npos) {
+        pollfd readable{fds[0], POLLIN, 0};
+        if (poll(&readable, 1, 10000) <= 0)
+            break;
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n <= 0)
             break;
