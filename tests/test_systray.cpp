@@ -515,6 +515,11 @@ void TestSysTray::trayActivationsReachTheWindowProcedure()
     clicks.tray->setActive(true);
     auto *icon = clicks.tray->WindowHandle->findChild<QSystemTrayIcon *>();
     QVERIFY(icon);
+    // This notification area draws no icon menus itself (it is no StatusNotifier host): Qt is not
+    // given the menu, or it would pop it up on a right click beside the component's own.
+    QVERIFY(!icon->contextMenu());
+    clicks.tray->setPopupMenu(&clicks.menu);
+    QVERIFY(!icon->contextMenu());
 
     // A left double-click: Qt reports the first press, then the double-click in place of the second.
     emit icon->activated(QSystemTrayIcon::Trigger);

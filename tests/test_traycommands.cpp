@@ -1,12 +1,15 @@
 // The tray's help, start-with-the-session, tell-a-friend and About commands, run as the user runs them:
 // by their menu items, with the error box of the program.
+#include "support/mediafixtures.h"
 #include "support/testprogram.h"
 
 #include "desktop/HTMLHelp_Decl.h"
 #include "desktop/about.h"
 #include "desktop/productinfo.h"
+#include "media/play.h"
 #include "platform/autorun.h"
 #include "platform/dialogs.h"
+#include "platform/filtergraph.h"
 #include "platform/htmlhelp.h"
 #include "platform/shell.h"
 
@@ -143,6 +146,34 @@ private slots:
         QVERIFY(links.first().startsWith(QStringLiteral("mailto:?subject=Pinlet%20Notes%20software&body=")));
         QVERIFY(links.first().endsWith(QString::fromLatin1(ProductPageAddress)));
         QCOMPARE(links.first().count(QStringLiteral("%0a")), 2);
+        QVERIFY(program.errors.isEmpty());
+    }
+
+    // A sound that ends while the tray menu is open: the open menu keeps its size and place, and the
+    // stop item follows the playback at the next opening.
+    void stopItemWaitsForTheOpenMenuToClose()
+    {
+        TestProgram program;
+        program.start();
+        QTemporaryDir media;
+        FormPlay->StartPlayback(mediafixtures::shortWav(media.path()), false, false);
+        QVERIFY(FormPlay->FilterGraph->active());
+        QVERIFY(FormMain->menuStopPlaying->isVisible());
+
+        QMenu *menu = FormMain->TrayMenu;
+        menu->popup(QPoint(400, 300));
+        QTRY_VERIFY(menu->isVisible());
+        const QRect open = menu->geometry();
+        QTRY_VERIFY_WITH_TIMEOUT(!FormPlay->FilterGraph->active(), 15000);
+        QCOMPARE(menu->geometry(), open);
+        QVERIFY(FormMain->menuStopPlaying->isVisible());
+
+        menu->hide();
+        QTRY_VERIFY(!FormMain->menuStopPlaying->isVisible());
+        menu->popup(QPoint(400, 300));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(menu->height() < open.height());
+        menu->hide();
         QVERIFY(program.errors.isEmpty());
     }
 

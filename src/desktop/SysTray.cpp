@@ -89,13 +89,23 @@ void TSysTray::FillData()
     m_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 }
 
+void TSysTray::setPopupMenu(QMenu *value)
+{
+    m_popupMenu = value;
+    if (m_active)
+        handMenuToDesktop();
+}
+
 void TSysTray::AddIcon()
 {
     FillData();
     shellNotifyIcon(NIM_ADD, m_data);
+    handMenuToDesktop();
 }
 
 void TSysTray::RemoveIcon() { shellNotifyIcon(NIM_DELETE, m_data); }
+
+void TSysTray::handMenuToDesktop() { setIconMenu(WindowHandle, 0, m_popupMenu); }
 
 void TSysTray::ModifyIcon()
 {

@@ -54,9 +54,11 @@ public:
     const QString &hint() const { return m_hint; }
     void setHint(const QString &value);
 
-    // Stored only. The menu is not owned and must outlive the component.
+    // The menu is not owned and must outlive the component. Besides being popped up on the clicks of
+    // PopupMode, it is handed to a notification area that draws icon menus itself and sends no
+    // clicks for them (see notifyicon::setIconMenu), while the icon is there.
     QMenu *popupMenu() const { return m_popupMenu; }
-    void setPopupMenu(QMenu *value) { m_popupMenu = value; }
+    void setPopupMenu(QMenu *value);
     TPopupMode popupMode() const { return m_popupMode; }
     void setPopupMode(TPopupMode value) { m_popupMode = value; }
     TPopupAlignment popupAlign() const { return m_popupAlign; }
@@ -83,6 +85,7 @@ public:
 private:
     // One of the four clicks: the menu when its member is in PopupMode, then the event.
     void respond(TPopupModeMember member, const TMouseEvent &event, TMouseButton button, const QPoint &cursor);
+    void handMenuToDesktop();
 
     QIcon m_icon;
     notifyicon::NotifyIconData m_data;

@@ -129,7 +129,7 @@ void TFormPlay::DSTrackBarTimer(qint64, qint64)
 void TFormPlay::ButtonPlayClick()
 {
     FilterGraph->play();
-    FormMain->menuStopPlaying->setVisible(true);
+    setItemVisible(FormMain->menuStopPlaying, true);
 }
 
 void TFormPlay::ButtonPauseClick() { FilterGraph->pause(); }
@@ -138,7 +138,7 @@ void TFormPlay::FormClose()
 {
     FilterGraph->stop();
     FilterGraph->setActive(false);
-    FormMain->menuStopPlaying->setVisible(false);
+    setItemVisible(FormMain->menuStopPlaying, false);
 }
 
 void TFormPlay::endPlayback()

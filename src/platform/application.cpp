@@ -23,6 +23,8 @@ std::function<void(const QString &)> &errorHook()
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
+    // The name desktops show for the program, the title of its notification-area item among them.
+    setApplicationName(Title);
     platform::keepWindowsOffTheTaskbar();
     platform::installApplicationStyle();
 }

@@ -178,6 +178,42 @@ bool itemEnabled(const QAction *item)
     return value.isValid() ? value.toBool() : item->isEnabled();
 }
 
+namespace {
+const char *const PendingVisibleProperty = "pinletPendingVisible";
+
+QMenu *openMenuHolding(const QAction *item)
+{
+    for (QObject *holder : item->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(holder); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+} // namespace
+
+void setItemVisible(QAction *item, bool visible)
+{
+    QMenu *open = openMenuHolding(item);
+    if (!open) {
+        item->setProperty(PendingVisibleProperty, QVariant());
+        item->setVisible(visible);
+        return;
+    }
+    // Applied once the menu is gone, whatever was asked last; a menu opened again meanwhile waits anew.
+    const bool waiting = item->property(PendingVisibleProperty).isValid();
+    item->setProperty(PendingVisibleProperty, visible);
+    if (waiting)
+        return;
+    QObject::connect(
+        open, &QMenu::aboutToHide, item,
+        [item] {
+            const QVariant wanted = item->property(PendingVisibleProperty);
+            item->setProperty(PendingVisibleProperty, QVariant());
+            if (wanted.isValid())
+                setItemVisible(item, wanted.toBool());
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void onClick(QAction *item, std::function<void()> command)
 {
     QObject::connect(item, &QAction::triggered, item, [item, command = std::move(command)]() {

@@ -62,6 +62,11 @@ inline constexpr QRgb TickBadgeColor = 0xff1e8e3e;
 void setItemEnabled(QAction *item, bool enabled);
 bool itemEnabled(const QAction *item);
 
+// Shows or hides an item. While a menu that holds the item is open, the change waits until that
+// menu has closed: an open menu keeps its size and its place against the point it was popped up at,
+// and the next opening shows the item as last set.
+void setItemVisible(QAction *item, bool visible);
+
 enum class PopupAlignment { Left, Right, Center };
 
 // Runs a command when the item is clicked. The item's check mark is not toggled by the click: the

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QHash>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -161,6 +162,22 @@ std::function<bool(QWidget *)> &foregroundHook()
 }
 
 } // namespace
+
+bool setIconMenu(MessageWindow *window, quint32 id, QMenu *menu)
+{
+    TrayEntry *entry = entries().value(qMakePair(window, id));
+    if (!entry)
+        return false;
+    entry->icon->setContextMenu(menu);
+    // Qt makes a platform menu for the tray's menu only when it publishes it over D-Bus. An XEmbed
+    // tray would instead pop the menu up by itself on a right click, beside the owner's own popup,
+    // so there the menu is taken back at once.
+    if (menu && !menu->platformMenu()) {
+        entry->icon->setContextMenu(nullptr);
+        return false;
+    }
+    return menu != nullptr;
+}
 
 bool shellNotifyIcon(quint32 message, const NotifyIconData &data)
 {

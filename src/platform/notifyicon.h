@@ -11,6 +11,7 @@
 #include <QVector>
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 namespace notifyicon {
@@ -75,6 +76,14 @@ struct NotifyIconData {
 // Adds, changes or removes an icon; true when the shell took the request. An icon is known by its
 // window and id: adding one that is there, or changing or removing one that is not, fails.
 bool shellNotifyIcon(quint32 message, const NotifyIconData &data);
+
+// Hands an icon's menu to a notification area that draws icon menus itself: a StatusNotifier host
+// (the panels of Xfce, LXQt, KDE Plasma, GNOME's AppIndicator extension) shows no menu of the
+// program's and sends no right click, so Qt publishes the menu over D-Bus as the item's menu, with
+// its items' current texts, pictures, check marks and enabled and visible states. True when the
+// desktop shows the menu that way. Elsewhere (an XEmbed tray, or none) the menu is not handed over,
+// so the icon's owner alone pops it up; a null menu takes a handed menu back.
+bool setIconMenu(MessageWindow *window, quint32 id, QMenu *menu);
 
 // The mouse messages, in order, for an activation reported by the tray. `afterPress` tells that the
 // icon's previous activation was a left press: a double-click then stands for the second press
