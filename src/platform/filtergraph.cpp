@@ -169,7 +169,10 @@ void TFilterGraph::setActive(bool active)
     callbacks.new_sample = onNewSample;
     callbacks.new_preroll = onNewPreroll;
     gst_app_sink_set_callbacks(GST_APP_SINK(videoSink), &callbacks, &frames, nullptr);
-    g_object_set(playbin, "video-sink", videoSink, "audio-sink", audioSink, nullptr);
+    guint flags = 0;
+    g_object_get(playbin, "flags", &flags, nullptr);
+    g_object_set(playbin, "video-sink", videoSink, "audio-sink", audioSink, "flags",
+                 flags & ~gstreamer::PlaybinSoftVolume, nullptr);
     m_pipeline = std::move(pipeline);
     setState(Stopped);
 }

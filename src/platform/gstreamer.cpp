@@ -90,14 +90,18 @@ Pipeline::~Pipeline()
     dropMessages();
 }
 
+// A sync handler that answers GST_BUS_DROP owns the message: it is kept here or unreffed here. A
+// message left unreffed holds its source, and with it the whole pipeline, its buses and threads.
 GstBusSyncReply Pipeline::onBusMessage(GstBus *, GstMessage *message, gpointer data)
 {
-    if (!(GST_MESSAGE_TYPE(message) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
+    if (!(GST_MESSAGE_TYPE(message) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        gst_message_unref(message);
         return GST_BUS_DROP;
+    }
     auto *pipeline = static_cast<Pipeline *>(data);
     {
         QMutexLocker lock(&pipeline->m_mutex);
-        pipeline->m_messages.append(gst_message_ref(message));
+        pipeline->m_messages.append(message);
         pipeline->m_arrived.wakeAll();
     }
     pipeline->m_notify();

@@ -38,6 +38,12 @@ template <class Error> GstElement *makeAudioSink()
     return sink;
 }
 
+// playbin's "flags": "audio", and "soft-volume". The program never changes the volume, and with
+// soft-volume on, playbin keeps one volume element of every playback alive after the pipeline has
+// gone (GStreamer 1.22), so the flag is always left off: the sound plays at full volume either way.
+constexpr guint PlaybinAudio = 0x2;
+constexpr guint PlaybinSoftVolume = 0x10;
+
 // Whether the path names a regular file, directly or through symbolic links. Only such files are
 // handed to GStreamer: opening a FIFO or a device would block or never end.
 bool isRegularFile(const QString &path);

@@ -20,8 +20,8 @@ constexpr GstClockTime OpenWait = 10 * GST_SECOND;
 constexpr GstClockTime RecordStartWait = 5 * GST_SECOND;
 constexpr GstClockTime RecordEndWait = 5 * GST_SECOND;
 
-// playbin's "audio" and "soft-volume" flags: a medium's picture, if any, is not decoded.
-constexpr guint AudioOnlyFlags = 0x2 | 0x10;
+// A medium's picture, if any, is not decoded.
+constexpr guint AudioOnlyFlags = gstreamer::PlaybinAudio;
 
 // filesink's "buffer-mode" value "unbuffered".
 constexpr gint FileSinkUnbuffered = 2;

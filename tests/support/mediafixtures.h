@@ -43,6 +43,15 @@ private:
     State *m_state;
 };
 
+// Starts GStreamer's leak tracer for elements and buses in this process. Must run before GStreamer is
+// first initialised (so first in initTestCase); later it changes nothing.
+void traceLiveObjects();
+// How many elements (pipelines included) and buses whose type is or derives from the named one are
+// alive now; -1 when the tracer does not run.
+int liveObjects(const char *typeName);
+// The file descriptors this process holds open.
+int openDescriptors();
+
 // Whether GStreamer has been initialised in this process (the fixtures initialise it too).
 bool gstreamerInitialised();
 
