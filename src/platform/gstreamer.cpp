@@ -4,8 +4,6 @@
 #include <QFile>
 #include <utility>
 
-#include <sys/stat.h>
-
 namespace gstreamer {
 
 QString startFailure()
@@ -44,12 +42,6 @@ GstElement *newAudioSink(QString &failure)
     if (name == "fakesink")
         g_object_set(sink, "sync", TRUE, nullptr);
     return sink;
-}
-
-bool isRegularFile(const QString &path)
-{
-    struct stat status;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 QString errorText(const GError *error, const QString &fallback)

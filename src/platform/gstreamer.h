@@ -44,10 +44,6 @@ template <class Error> GstElement *makeAudioSink()
 constexpr guint PlaybinAudio = 0x2;
 constexpr guint PlaybinSoftVolume = 0x10;
 
-// Whether the path names a regular file, directly or through symbolic links. Only such files are
-// handed to GStreamer: opening a FIFO or a device would block or never end.
-bool isRegularFile(const QString &path);
-
 // The text of an error, or the fallback when it carries none.
 QString errorText(const GError *error, const QString &fallback);
 QString errorText(GstMessage *errorMessage, const QString &fallback);

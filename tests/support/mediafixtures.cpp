@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -229,6 +230,20 @@ FifoGuard::FifoGuard(const QString &fifo, int milliseconds) : m_state(new State)
                 state->fired = true;
                 ::close(fd);
             }
+            // A reader frees a writer waiting in its open. What the writer writes is read until it
+            // closes its end (bounded), so that it never writes into a FIFO without a reader.
+            const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+            for (int round = 0; reader >= 0 && round < 200; ++round) {
+                char buffer[4096];
+                const ssize_t n = ::read(reader, buffer, sizeof buffer);
+                if (n == 0 || (n < 0 && errno != EAGAIN))
+                    break; // no writer (any more)
+                state->fired = true;
+                if (n < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (reader >= 0)
+                ::close(reader);
             wait = std::chrono::milliseconds(100);
         }
     });
