@@ -44,6 +44,7 @@ QString causeText(int err)
     case EDQUOT:
         return QStringLiteral("磁盘已满");
     case ENOLCK:
+    case EOPNOTSUPP:
         return QStringLiteral("文件系统不支持文件锁");
     case EMFILE:
     case ENFILE:
