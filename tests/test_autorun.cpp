@@ -2,6 +2,7 @@
 // entries require, and the two failures (a folder that cannot be used, an entry that cannot be written).
 #include "platform/autorun.h"
 #include "platform/errors.h"
+#include "support/mediafixtures.h"
 #include "support/testprogram.h"
 
 #include <QFile>
@@ -83,6 +84,22 @@ private slots:
                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Pinlet Notes\nExec=\nHidden=true\n"));
         QCOMPARE(autorun::readValue(&opened), QString());
         QVERIFY(opened);
+    }
+
+    // The entry is read at every start: a FIFO in its place reads as no entry at once, and switching
+    // on replaces it with the entry.
+    void entryThatIsAFifoReadsAsNone()
+    {
+        QVERIFY(QDir().mkpath(config.path() + QStringLiteral("/autostart")));
+        const QString entry =
+            mediafixtures::fifo(config.path() + QStringLiteral("/autostart"), QStringLiteral("pinlet-notes.desktop"));
+        const mediafixtures::FifoGuard guard(entry, 3000);
+        bool opened = false;
+        QCOMPARE(autorun::readValue(&opened), QString());
+        QVERIFY(!guard.fired());
+        QVERIFY(opened);
+        autorun::setValue(QStringLiteral("Pinlet Notes"), QStringLiteral("/opt/pinlet/pinlex"));
+        QCOMPARE(autorun::readValue(), QStringLiteral("/opt/pinlet/pinlex"));
     }
 
     void folderThatCannotBeUsedWritesNothing()

@@ -32,6 +32,7 @@ private:
 private slots:
     void initTestCase()
     {
+        mediafixtures::traceLiveObjects();
         QVERIFY(dir.isValid());
         shortWav = mediafixtures::shortWav(dir.path());
         twoSeconds = mediafixtures::twoSecondWav(dir.path());
@@ -293,6 +294,48 @@ private slots:
         // Clearing the graph takes the picture away.
         graph.clear();
         QVERIFY(window.picture().isNull());
+    }
+
+    // Alarms and tests build a graph for each playback: whatever a playback made goes with its graph,
+    // whether it played to the end, was cut short, or failed to render.
+    void everyActivationReleasesWhatItMade()
+    {
+        const auto playback = [this](const QString &file, bool toTheEnd) {
+            TFilterGraph graph;
+            TDSVideoWindowEx2 window;
+            window.setFilterGraph(&graph);
+            QSignalSpy ended(&graph, &TFilterGraph::endOfMedium);
+            render(graph, file);
+            QVERIFY(graph.play());
+            if (toTheEnd)
+                QVERIFY(ended.wait(Wait));
+            graph.stop();
+            graph.setActive(false);
+        };
+        const auto failure = [this] {
+            TFilterGraph graph;
+            graph.setActive(true);
+            QVERIFY_THROWS_EXCEPTION(EDirectShowException, graph.renderFile(notMedia));
+            graph.setActive(false);
+        };
+        const auto rounds = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                playback(shortWav, true);
+                playback(video640, false);
+                failure();
+            }
+            // Frames and bus notices still queued for released graphs are delivered and dropped.
+            QCoreApplication::processEvents();
+        };
+        rounds(1); // plug-ins and GStreamer's own threads come with the first playback
+        const int descriptors = mediafixtures::openDescriptors();
+        const int elements = mediafixtures::liveObjects("GstElement");
+        const int buses = mediafixtures::liveObjects("GstBus");
+        QVERIFY(elements >= 0); // the tracer runs
+        rounds(8);
+        QCOMPARE(mediafixtures::openDescriptors(), descriptors);
+        QCOMPARE(mediafixtures::liveObjects("GstElement"), elements);
+        QCOMPARE(mediafixtures::liveObjects("GstBus"), buses);
     }
 
     void letterbox_data()

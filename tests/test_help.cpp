@@ -5,7 +5,9 @@
 #include "platform/errors.h"
 #include "platform/htmlhelp.h"
 #include "platform/shell.h"
+#include "support/mediafixtures.h"
 
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QtTest>
@@ -202,6 +204,38 @@ private slots:
         QVERIFY(errors.isEmpty());
         QVERIFY(browser->toPlainText().contains(QStringLiteral("/no-such-topic.html")));
         // The file found again shows its topic.
+        help(HelpFile + "::/index.html");
+        QCOMPARE(browser->documentTitle(), QStringLiteral("Pinlet Notes 帮助"));
+    }
+
+    // A FIFO, a device or a folder in the help file's place shows as a help file that cannot be
+    // opened; the help library never waits on it.
+    void onlyARegularFileIsOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+    }
+    void onlyARegularFileIsOpened()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("help.chm"));
+        if (kind == "fifo")
+            mediafixtures::fifo(dir.path(), QStringLiteral("help.chm"));
+        else if (kind == "zero")
+            mediafixtures::symlink(dir.path(), QStringLiteral("help.chm"), QStringLiteral("/dev/zero"));
+        else
+            QVERIFY(QDir().mkdir(file));
+        const mediafixtures::FifoGuard guard(file, 3000);
+        QTextBrowser *browser = qobject_cast<QTextBrowser *>(help(file + "::/index.html"));
+        QVERIFY(!guard.fired());
+        QVERIFY(browser);
+        QVERIFY(errors.isEmpty());
+        QVERIFY2(browser->toPlainText().contains(QStringLiteral("无法打开帮助文件 ") + file),
+                 qPrintable(browser->toPlainText()));
+        // The real help file opens in the same window afterwards.
         help(HelpFile + "::/index.html");
         QCOMPARE(browser->documentTitle(), QStringLiteral("Pinlet Notes 帮助"));
     }

@@ -66,6 +66,7 @@ private:
 private slots:
     void initTestCase()
     {
+        mediafixtures::traceLiveObjects();
         qRegisterMetaType<TMediaPlayer::TMPNotifyValues>();
         QVERIFY(dir.isValid());
         // GStreamer starts with the first command that needs it, not with a player.
@@ -273,6 +274,46 @@ private slots:
         QVERIFY(wavcheck::read(file, header));
         QCOMPARE(header.dataSize, 0u);
         QCOMPARE(header.riffSize, 36u);
+    }
+
+    // The settings dialog's sound test and the recorder open a player for each use: whatever a use
+    // made goes when the player closes, whether it played to the end, recorded, or failed to open.
+    void everyUseReleasesWhatItMade()
+    {
+        const QString memo = path(QStringLiteral("released.wav"));
+        const auto rounds = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                TMediaPlayer player;
+                QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
+                player.FileName = mp3;
+                player.open();
+                player.play();
+                QVERIFY(notified.wait(Wait));
+                player.close();
+
+                CreateWav(1, 16, 11025, memo);
+                startRecording(player, memo, 100);
+                player.stop();
+                player.save();
+                player.FileName = memo;
+                player.open(); // closes the recording player first
+                player.play();
+                player.close(); // cut short
+
+                player.FileName = garbageMp3;
+                QVERIFY(!deviceError([&] { player.open(); }).isEmpty());
+            }
+            QCoreApplication::processEvents(); // notices queued for closed players
+        };
+        rounds(1); // plug-ins and GStreamer's own threads come with the first use
+        const int descriptors = mediafixtures::openDescriptors();
+        const int elements = mediafixtures::liveObjects("GstElement");
+        const int buses = mediafixtures::liveObjects("GstBus");
+        QVERIFY(elements >= 0); // the tracer runs
+        rounds(6);
+        QCOMPARE(mediafixtures::openDescriptors(), descriptors);
+        QCOMPARE(mediafixtures::liveObjects("GstElement"), elements);
+        QCOMPARE(mediafixtures::liveObjects("GstBus"), buses);
     }
 
     void recordFailuresThrow_data()

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 #include "platform/textfile.h"
 
 #include "support/scratchfolder.h"
@@ -15,7 +16,10 @@
 
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -354,6 +358,66 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(Application::errorBoxText(message), shown);
+    }
+
+    // Files the user can name are opened only when they are regular files, without ever waiting on
+    // a FIFO, and nothing else is truncated.
+    void regularFilesOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("opens");
+        const int read = QIODevice::ReadOnly, write = QIODevice::WriteOnly | QIODevice::Truncate;
+        QTest::newRow("file, read") << "file" << read << true;
+        QTest::newRow("file, write") << "file" << write << true;
+        QTest::newRow("file, read and write") << "file" << int(QIODevice::ReadWrite) << true;
+        QTest::newRow("missing, read") << "missing" << read << false;
+        QTest::newRow("missing, write") << "missing" << write << true;
+        QTest::newRow("FIFO, read") << "fifo" << read << false;
+        QTest::newRow("FIFO, write") << "fifo" << write << false;
+        QTest::newRow("FIFO with a reader, write") << "fifo reader" << write << false;
+        QTest::newRow("link to /dev/zero, read") << "zero" << read << false;
+        QTest::newRow("folder, read") << "folder" << read << false;
+        QTest::newRow("folder, write") << "folder" << write << false;
+    }
+    void regularFilesOnly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(bool, opens);
+        const QString path =
+            scratch.path(QStringLiteral("regular-") + QString(QTest::currentDataTag()).replace(QLatin1Char('/'), '_'));
+        const QByteArray native = QFile::encodeName(path);
+        int reader = -1;
+        if (kind == "file")
+            QVERIFY(scratch.put(QFileInfo(path).fileName(), "old"));
+        else if (kind.startsWith("fifo"))
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        if (kind == "fifo reader")
+            QVERIFY((reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+
+        QFile file(path);
+        QString why;
+        QCOMPARE(regularfile::open(file, QIODevice::OpenMode(mode), &why), opens);
+        QCOMPARE(file.isOpen(), opens);
+        QCOMPARE(regularfile::exists(path), opens || kind == "file");
+        if (opens) {
+            QVERIFY(file.isSequential() == false);
+            QCOMPARE(file.size(), qint64(mode & QIODevice::Truncate ? 0 : 3));
+        } else if (kind != "missing") {
+            QCOMPARE(why, regularfile::notRegularText());
+        } else {
+            QVERIFY(!why.isEmpty());
+        }
+        if (reader >= 0) {
+            char byte;
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0)); // nothing was written into it
+            ::close(reader);
+        }
     }
 };
 

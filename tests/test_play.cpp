@@ -74,6 +74,7 @@ private slots:
     {
         {
             // Starting the program does not start the media framework; the first playback does.
+            mediafixtures::traceLiveObjects();
             TestProgram first;
             first.start();
             QVERIFY(!mediafixtures::gstreamerInitialised());
@@ -174,6 +175,24 @@ private slots:
         QVERIFY(!FormPlay->FilterGraph->active());
         QVERIFY(!FormPlay->isVisible());
         QCOMPARE(shows.shows, 0);
+    }
+
+    // A long run sounds many alarms: each one's player goes when its playback ends.
+    void alarmsLeaveNothingBehind()
+    {
+        const auto alarms = [this](int count) {
+            for (int i = 0; i < count; ++i) {
+                FormPlay->StartPlayback(i % 2 ? video640 : shortWav, false, false);
+                QTRY_VERIFY_WITH_TIMEOUT(!trayItemVisible(), Wait);
+            }
+            QCoreApplication::processEvents();
+        };
+        alarms(1);
+        const int descriptors = mediafixtures::openDescriptors();
+        const int elements = mediafixtures::liveObjects("GstElement");
+        alarms(6);
+        QCOMPARE(mediafixtures::openDescriptors(), descriptors);
+        QCOMPARE(mediafixtures::liveObjects("GstElement"), elements);
     }
 
     void videoAlarmFitsTheWindowOnce()

@@ -230,6 +230,56 @@ private slots:
                                  CreateWav(1, 16, 11025, program->path(QStringLiteral("no-folder/7.wav"))));
     }
 
+    // A FIFO, a device or a folder named as the memo is refused at once; writing into a FIFO would
+    // wait for a reader for good.
+    void createWavWritesOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/null") << "null";
+        QTest::newRow("folder") << "folder";
+    }
+    void createWavWritesOnlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFile::remove(memo());
+        if (kind == "fifo")
+            mediafixtures::fifo(program->path(QStringLiteral("note")), QStringLiteral("7.wav"));
+        else if (kind == "null")
+            mediafixtures::symlink(program->path(QStringLiteral("note")), QStringLiteral("7.wav"),
+                                   QStringLiteral("/dev/null"));
+        else
+            QVERIFY(QDir().mkdir(memo()));
+        const mediafixtures::FifoGuard guard(memo(), 3000);
+        QString message;
+        try {
+            CreateWav(1, 16, 11025, memo());
+        } catch (const EInOutError &e) {
+            message = e.message();
+        }
+        QVERIFY(!guard.fired()); // never waited on the FIFO
+        QVERIFY2(message.contains(QDir::toNativeSeparators(memo())), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("文件访问被拒绝")), qPrintable(message));
+    }
+
+    void recordingIntoAFifoFailsAtOnce()
+    {
+        QFile::remove(memo());
+        mediafixtures::fifo(program->path(QStringLiteral("note")), QStringLiteral("7.wav"));
+        const mediafixtures::FifoGuard guard(memo(), 3000);
+        showRecorder();
+        FormRec->ButtonRecStart->click();
+        QVERIFY(!guard.fired());
+        QCOMPARE(boxes.size(), 2); // the overwrite question, then the failure
+        QCOMPARE(boxes.at(1).text, QStringLiteral("无法初始化录音设备!"));
+        verifyIdle();
+        // Playing it is refused as quietly, and no more waits on it.
+        FormRec->ButtonPlay->click();
+        QVERIFY(!guard.fired());
+        verifyIdle();
+        QCOMPARE(boxes.size(), 2);
+    }
+
     void playBarPosition_data()
     {
         QTest::addColumn<qint64>("position");

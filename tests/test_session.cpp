@@ -11,8 +11,10 @@
 #include <QSessionManager>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,7 +173,8 @@ private slots:
     }
 
     // Only a lock that another live copy holds means "another copy runs"; any other failure to take
-    // a lock is reported with the folder and the cause.
+    // a lock is reported with the folder and the cause. The program folder's lock needs no write
+    // access, and a program folder whose file system keeps no locks runs under the session's lock.
     void lockOutcomes_data()
     {
         QTest::addColumn<QString>("setup");
@@ -184,8 +187,17 @@ private slots:
             << "runtime read-only" << int(SingleInstance::Failed) << "runtime" << QStringLiteral("文件访问被拒绝");
         QTest::newRow("runtime lock is a folder")
             << "lock folder" << int(SingleInstance::Failed) << "runtime" << QStringLiteral("文件访问被拒绝");
-        QTest::newRow("program folder read-only")
-            << "program read-only" << int(SingleInstance::Failed) << "program" << QStringLiteral("文件访问被拒绝");
+        QTest::newRow("runtime folder without locks")
+            << "runtime no locks" << int(SingleInstance::Failed) << "runtime" << QStringLiteral("文件系统不支持文件锁");
+        QTest::newRow("program folder read-only") << "program read-only" << int(SingleInstance::Claimed) << ""
+                                                  << "";
+        QTest::newRow("program folder without locks") << "program no locks" << int(SingleInstance::Claimed) << ""
+                                                      << "";
+        QTest::newRow("program folder missing")
+            << "program missing" << int(SingleInstance::Failed) << "program" << QStringLiteral("文件夹不存在");
+        QTest::newRow("read-only folder held by a copy of another session")
+            << "held elsewhere read-only" << int(SingleInstance::Running) << ""
+            << "";
         QTest::newRow("held by a copy in this session") << "held here" << int(SingleInstance::Running) << ""
                                                         << "";
         QTest::newRow("held by a copy of another session") << "held elsewhere" << int(SingleInstance::Running) << ""
@@ -210,6 +222,21 @@ private slots:
                 makeWritable(readOnly);
         });
         std::unique_ptr<SingleInstance> other;
+        const auto restoreLocks = qScopeGuard([] { SingleInstance::setLockCall({}); });
+        const auto withoutLocks = [](const QString &folder) {
+            SingleInstance::setLockCall([folder](const QString &path, int fd) {
+                if (path.startsWith(folder)) {
+                    errno = ENOLCK;
+                    return -1;
+                }
+                return ::flock(fd, LOCK_EX | LOCK_NB);
+            });
+        };
+        if (setup.endsWith("read-only") && setup.startsWith("held")) {
+            readOnly = programFolder.path();
+            if (!makeReadOnly(readOnly))
+                QSKIP("no way to make a folder read-only here");
+        }
 
         if (setup == "runtime file") {
             runtime = base.path() + "/file";
@@ -219,9 +246,15 @@ private slots:
             readOnly = setup == "runtime read-only" ? runtime : programFolder.path();
             if (!makeReadOnly(readOnly))
                 QSKIP("no way to make a folder read-only here");
+        } else if (setup == "runtime no locks") {
+            withoutLocks(runtime);
+        } else if (setup == "program no locks") {
+            withoutLocks(programFolder.path());
+        } else if (setup == "program missing") {
+            QVERIFY(QDir(programFolder.path()).removeRecursively());
         } else if (setup == "lock folder") {
             QVERIFY(QDir().mkpath(runtime + "/" + name + ".lock"));
-        } else if (setup == "held here" || setup == "held elsewhere") {
+        } else if (setup.startsWith("held")) {
             const QString otherRuntime = setup == "held here" ? runtime : base.path() + "/other";
             QDir().mkpath(otherRuntime);
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(otherRuntime));
@@ -236,6 +269,8 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         SingleInstance instance(name, program);
         QCOMPARE(int(instance.claim()), claim);
+        if (claim == SingleInstance::Claimed)
+            QCOMPARE(instance.folderLocked(), setup != "program no locks");
         if (claim == SingleInstance::Failed) {
             const QString folder = failingFolder == "runtime" ? runtime : programFolder.path();
             QVERIFY2(instance.errorText().contains(folder), qPrintable(instance.errorText()));
@@ -264,6 +299,35 @@ private slots:
         QCOMPARE(running->exitStatus(), QProcess::NormalExit);
         QVERIFY(running->exitCode() != 0);
         QCOMPARE(program.readBytes(noteFile(1)), note(1, false));
+    }
+
+    // A program folder the user cannot write (note/ can be written) starts: the notes load and save,
+    // and what cannot be saved there (the settings) fails with its file named.
+    void programStartsFromAReadOnlyFolder()
+    {
+        RealProgram program(PINLEX_PATH);
+        program.writeBytes(noteFile(1), note(1, false));
+        const auto writable = qScopeGuard([&] { makeWritable(program.path(QString())); });
+        if (!makeReadOnly(program.path(QString())))
+            QSKIP("no way to make a folder read-only here");
+        QProcess *running = program.start();
+        QTRY_VERIFY_WITH_TIMEOUT(firstTickSaved(program, 1) || running->state() != QProcess::Running, 20000);
+        QVERIFY2(firstTickSaved(program, 1), running->readAllStandardError().constData());
+
+        // A second copy of another session on the same folder still ends at once.
+        QProcess *second = program.start();
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(running->state(), QProcess::Running);
+
+        running->terminate();
+        QVERIFY(running->waitForFinished(20000));
+        QCOMPARE(running->exitStatus(), QProcess::NormalExit);
+        QVERIFY(running->exitCode() != 0);
+        const QString errors = QString::fromLocal8Bit(running->readAllStandardError());
+        QVERIFY2(errors.contains(program.path("settings.ini")), qPrintable(errors));
+        QVERIFY(!QFileInfo::exists(program.path("settings.ini")));
+        QCOMPARE(program.readBytes(noteFile(1)), note(1, true));
     }
 
     // A copy of another session on the same program folder ends as a second copy does.

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/programfolder.h"
+#include "platform/regularfile.h"
 #include "platform/window.h"
 
 #include "ui_rec.h"
@@ -110,9 +111,12 @@ void CreateWav(quint16 channels, quint16 bitsPerSample, qint32 sampleRate, const
 {
     const QByteArray header = recorder::wavHeader(channels, bitsPerSample, sampleRate);
     QFile file(fileName);
-    const bool ok =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(header) == header.size() && file.flush();
-    const QString why = file.errorString();
+    // A FIFO or device named as the memo is refused before it is written: writing into a FIFO would
+    // wait for a reader for good.
+    QString openFailure;
+    const bool ok = regularfile::open(file, QIODevice::WriteOnly | QIODevice::Truncate, &openFailure) &&
+                    file.write(header) == header.size() && file.flush();
+    const QString why = openFailure.isEmpty() ? file.errorString() : openFailure;
     file.close();
     if (!ok)
         throw EInOutError(QStringLiteral("无法写入文件 \"%1\" (%2)").arg(QDir::toNativeSeparators(fileName), why));

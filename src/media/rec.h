@@ -89,7 +89,7 @@ private:
 extern TFormRec *FormRec;
 
 // Writes the 44-byte header of an empty PCM wave file, creating or emptying the file. Throws
-// EInOutError when the file cannot be written (its folder missing, for one).
+// EInOutError when the file cannot be written (its folder missing, for one) or is no regular file.
 void CreateWav(quint16 channels, quint16 bitsPerSample, qint32 sampleRate, const QString &fileName);
 
 // Arithmetic of the recorder, kept apart so it can be checked without windows.

@@ -1,6 +1,7 @@
 #include "platform/autorun.h"
 
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,8 +46,9 @@ QString readValue(bool *opened, const QString &valueName)
     const bool folder = openFolder();
     if (opened)
         *opened = folder;
+    // Read at every start: a FIFO or device in the entry's place reads as no entry, and is never waited on.
     QFile file(entryPath(valueName));
-    if (!folder || !file.open(QIODevice::ReadOnly))
+    if (!folder || !regularfile::open(file, QIODevice::ReadOnly))
         return QString();
     QString exec;
     bool hidden = false;

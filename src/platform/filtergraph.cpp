@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/gstreamer.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,7 +170,10 @@ void TFilterGraph::setActive(bool active)
     callbacks.new_sample = onNewSample;
     callbacks.new_preroll = onNewPreroll;
     gst_app_sink_set_callbacks(GST_APP_SINK(videoSink), &callbacks, &frames, nullptr);
-    g_object_set(playbin, "video-sink", videoSink, "audio-sink", audioSink, nullptr);
+    guint flags = 0;
+    g_object_get(playbin, "flags", &flags, nullptr);
+    g_object_set(playbin, "video-sink", videoSink, "audio-sink", audioSink, "flags",
+                 flags & ~gstreamer::PlaybinSoftVolume, nullptr);
     m_pipeline = std::move(pipeline);
     setState(Stopped);
 }
@@ -222,8 +226,9 @@ void TFilterGraph::renderFile(const QString &fileName)
         return EDirectShowException(QStringLiteral("Cannot render the file \"%1\": %2").arg(shownName, why));
     };
 
-    // Anything but a regular file is refused as a missing one is, before GStreamer opens it.
-    if (!fileName.isEmpty() && !gstreamer::isRegularFile(fileName))
+    // Anything but a regular file is refused as a missing one is, before GStreamer opens it: its
+    // file source would wait on a FIFO for good.
+    if (!fileName.isEmpty() && !regularfile::exists(fileName))
         throw fail(QStringLiteral("no such file."));
     GError *error = nullptr;
     gchar *uri = fileName.isEmpty() ? nullptr : gst_filename_to_uri(QFile::encodeName(fileName).constData(), &error);

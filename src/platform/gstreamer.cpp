@@ -4,8 +4,6 @@
 #include <QFile>
 #include <utility>
 
-#include <sys/stat.h>
-
 namespace gstreamer {
 
 QString startFailure()
@@ -46,12 +44,6 @@ GstElement *newAudioSink(QString &failure)
     return sink;
 }
 
-bool isRegularFile(const QString &path)
-{
-    struct stat status;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 QString errorText(const GError *error, const QString &fallback)
 {
     return error && error->message ? QString::fromUtf8(error->message) : fallback;
@@ -90,14 +82,18 @@ Pipeline::~Pipeline()
     dropMessages();
 }
 
+// A sync handler that answers GST_BUS_DROP owns the message: it is kept here or unreffed here. A
+// message left unreffed holds its source, and with it the whole pipeline, its buses and threads.
 GstBusSyncReply Pipeline::onBusMessage(GstBus *, GstMessage *message, gpointer data)
 {
-    if (!(GST_MESSAGE_TYPE(message) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
+    if (!(GST_MESSAGE_TYPE(message) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        gst_message_unref(message);
         return GST_BUS_DROP;
+    }
     auto *pipeline = static_cast<Pipeline *>(data);
     {
         QMutexLocker lock(&pipeline->m_mutex);
-        pipeline->m_messages.append(gst_message_ref(message));
+        pipeline->m_messages.append(message);
         pipeline->m_arrived.wakeAll();
     }
     pipeline->m_notify();

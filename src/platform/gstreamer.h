@@ -38,9 +38,11 @@ template <class Error> GstElement *makeAudioSink()
     return sink;
 }
 
-// Whether the path names a regular file, directly or through symbolic links. Only such files are
-// handed to GStreamer: opening a FIFO or a device would block or never end.
-bool isRegularFile(const QString &path);
+// playbin's "flags": "audio", and "soft-volume". The program never changes the volume, and with
+// soft-volume on, playbin keeps one volume element of every playback alive after the pipeline has
+// gone (GStreamer 1.22), so the flag is always left off: the sound plays at full volume either way.
+constexpr guint PlaybinAudio = 0x2;
+constexpr guint PlaybinSoftVolume = 0x10;
 
 // The text of an error, or the fallback when it carries none.
 QString errorText(const GError *error, const QString &fallback);

@@ -1,5 +1,6 @@
 #include "platform/htmlhelp.h"
 
+#include "platform/regularfile.h"
 #include "platform/shell.h"
 
 #include <QFile>
@@ -53,7 +54,10 @@ public:
         if (location.file != m_file || !m_archive) {
             closeArchive();
             m_file = location.file;
-            m_archive = chm.open(QFile::encodeName(m_file).constData());
+            // The library opens the file itself and would wait on a FIFO for good: only a regular
+            // file is handed to it.
+            if (regularfile::exists(m_file))
+                m_archive = chm.open(QFile::encodeName(m_file).constData());
         }
         if (!m_archive) {
             setHtml(QStringLiteral("<p>无法打开帮助文件 %1</p>").arg(m_file.toHtmlEscaped()));

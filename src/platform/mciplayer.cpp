@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/gstreamer.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,8 @@ constexpr GstClockTime OpenWait = 10 * GST_SECOND;
 constexpr GstClockTime RecordStartWait = 5 * GST_SECOND;
 constexpr GstClockTime RecordEndWait = 5 * GST_SECOND;
 
-// playbin's "audio" and "soft-volume" flags: a medium's picture, if any, is not decoded.
-constexpr guint AudioOnlyFlags = 0x2 | 0x10;
+// A medium's picture, if any, is not decoded.
+constexpr guint AudioOnlyFlags = gstreamer::PlaybinAudio;
 
 // filesink's "buffer-mode" value "unbuffered".
 constexpr gint FileSinkUnbuffered = 2;
@@ -57,7 +58,7 @@ struct TMediaPlayer::Wave {
     bool read(const QString &path)
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!regularfile::open(file, QIODevice::ReadOnly))
             return false;
         const qint64 size = file.size();
         const QByteArray head = file.read(12);
@@ -224,7 +225,7 @@ void TMediaPlayer::open()
     if (path.isEmpty())
         throw EMCIDeviceError(QStringLiteral("没有指定要打开的文件"));
     const QFileInfo info(path);
-    if (!gstreamer::isRegularFile(path))
+    if (!regularfile::exists(path))
         throw EMCIDeviceError(QStringLiteral("找不到文件 \"%1\"。请确认路径和文件名是否正确").arg(shown(path)));
     const bool wave = info.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0;
     auto format = std::make_unique<Wave>();
@@ -259,7 +260,7 @@ void TMediaPlayer::close()
     if (dropRecording) {
         // An unsaved recording is dropped: the file goes back to its empty header.
         QFile file(m_openedFile);
-        if (file.open(QIODevice::ReadWrite))
+        if (regularfile::open(file, QIODevice::ReadWrite))
             file.resize(m_wave->dataOffset);
     }
     m_device = Device::None;
@@ -290,11 +291,12 @@ void TMediaPlayer::record()
         const qint64 offset = m_wave->dataOffset;
         QByteArray riffSize(4, '\0'), dataSize(4, '\0');
         qToLittleEndian<quint32>(quint32(offset - 8), riffSize.data());
-        bool ok = file.open(QIODevice::ReadWrite) && file.resize(offset) && file.seek(4) && file.write(riffSize) == 4 &&
-                  file.seek(offset - 4) && file.write(dataSize) == 4 && file.flush();
+        QString why;
+        bool ok = regularfile::open(file, QIODevice::ReadWrite, &why) && file.resize(offset) && file.seek(4) &&
+                  file.write(riffSize) == 4 && file.seek(offset - 4) && file.write(dataSize) == 4 && file.flush();
         if (!ok)
-            throw EMCIDeviceError(
-                QStringLiteral("无法写入文件 \"%1\" (%2)").arg(shown(m_openedFile), file.errorString()));
+            throw EMCIDeviceError(QStringLiteral("无法写入文件 \"%1\" (%2)")
+                                      .arg(shown(m_openedFile), why.isEmpty() ? file.errorString() : why));
     }
     m_wave->dataSize = 0;
     m_position = 0;
@@ -450,7 +452,8 @@ void TMediaPlayer::save()
 
     QFile file(m_openedFile);
     const qint64 offset = m_wave->dataOffset;
-    bool ok = file.open(QIODevice::ReadWrite);
+    QString openFailure;
+    bool ok = regularfile::open(file, QIODevice::ReadWrite, &openFailure);
     const qint64 size = ok ? file.size() : 0;
     const qint64 limit = std::numeric_limits<quint32>::max();
     QByteArray riffSize(4, '\0'), dataSize(4, '\0');
@@ -458,7 +461,7 @@ void TMediaPlayer::save()
     qToLittleEndian<quint32>(quint32(qMin(size - offset, limit)), dataSize.data());
     ok = ok && file.seek(4) && file.write(riffSize) == 4 && file.seek(offset - 4) && file.write(dataSize) == 4 &&
          file.flush();
-    const QString why = file.errorString();
+    const QString why = openFailure.isEmpty() ? file.errorString() : openFailure;
     file.close();
     if (!ok)
         throw EMCIDeviceError(QStringLiteral("无法保存文件 \"%1\" (%2)").arg(shown(m_openedFile), why));

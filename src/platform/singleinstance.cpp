@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ QString causeText(int err)
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("磁盘已满");
+    case ENOLCK:
+    case EOPNOTSUPP:
+        return QStringLiteral("文件系统不支持文件锁");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("打开文件过多");
@@ -50,7 +54,28 @@ QString causeText(int err)
     }
 }
 
-enum class Lock { Taken, Held, Failed };
+enum class Lock { Taken, Held, Unsupported, Failed };
+
+SingleInstance::LockCall &lockCall()
+{
+    static SingleInstance::LockCall call;
+    return call;
+}
+
+// An exclusive lock on the open file or folder, without waiting.
+Lock takeLock(const QString &path, int &fd, int &err)
+{
+    const int result = lockCall() ? lockCall()(path, fd) : ::flock(fd, LOCK_EX | LOCK_NB);
+    if (result == 0)
+        return Lock::Taken;
+    err = errno;
+    ::close(fd);
+    fd = -1;
+    if (err == EWOULDBLOCK)
+        return Lock::Held;
+    // The file system keeps no locks (some network shares): the folder cannot be locked at all.
+    return err == ENOLCK || err == EOPNOTSUPP ? Lock::Unsupported : Lock::Failed;
+}
 
 // Takes an exclusive lock on the file at `path` (created when missing) for as long as `fd` stays
 // open. The kernel drops the lock when the process ends, however it ends, so a lock that is held
@@ -58,23 +83,32 @@ enum class Lock { Taken, Held, Failed };
 // two different files of the same name.
 Lock lockFile(const QString &path, int &fd, int &err)
 {
-    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         err = errno;
         return Lock::Failed;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        err = errno;
-        ::close(fd);
-        fd = -1;
-        return err == EWOULDBLOCK ? Lock::Held : Lock::Failed;
-    }
+    const Lock lock = takeLock(path, fd, err);
+    if (lock != Lock::Taken)
+        return lock;
     // The holder's process id, for whoever looks; the lock does not depend on it.
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
     if (::ftruncate(fd, 0) == 0) {
         [[maybe_unused]] ssize_t n = ::write(fd, pid.constData(), size_t(pid.size()));
     }
     return Lock::Taken;
+}
+
+// Takes an exclusive lock on the folder itself for as long as `fd` stays open: reading the folder is
+// all it needs, so a program folder that the user cannot write still runs.
+Lock lockFolder(const QString &path, int &fd, int &err)
+{
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return Lock::Failed;
+    }
+    return takeLock(path, fd, err);
 }
 
 void closeLock(int &fd)
@@ -115,6 +149,7 @@ SingleInstance::Claim SingleInstance::claim()
         }
         return Running;
     }
+    case Lock::Unsupported: // without this lock nothing keeps a second copy away
     case Lock::Failed:
         m_error =
             QStringLiteral("无法在文件夹 %1 中建立运行锁：%2").arg(QDir::toNativeSeparators(folder), causeText(err));
@@ -124,8 +159,14 @@ SingleInstance::Claim SingleInstance::claim()
     if (!m_programFolder.isEmpty()) {
         // A copy of another session on the same notes: its windows are on another display, so it
         // cannot be brought forward from here; this copy just ends.
-        switch (lockFile(m_programFolder + QStringLiteral("pinlet.lock"), m_folderLock, err)) {
+        switch (lockFolder(m_programFolder, m_folderLock, err)) {
         case Lock::Taken:
+            break;
+        case Lock::Unsupported:
+            // Only another session's copy could still run on these notes; this session's lock keeps
+            // every other copy away.
+            std::fprintf(stderr, "pinlex: %s: %s\n", QFile::encodeName(m_programFolder).constData(),
+                         causeText(err).toLocal8Bit().constData());
             break;
         case Lock::Held:
             closeLock(m_sessionLock);
@@ -164,6 +205,8 @@ void SingleInstance::release()
     if (claimedInstance == this)
         claimedInstance = nullptr;
 }
+
+void SingleInstance::setLockCall(LockCall call) { lockCall() = std::move(call); }
 
 void SingleInstance::releaseClaimed()
 {

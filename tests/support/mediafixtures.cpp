@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -47,6 +48,46 @@ QString tone(int buffers)
 }
 
 } // namespace
+
+void traceLiveObjects()
+{
+    if (!gst_is_initialized())
+        qputenv("GST_TRACERS", "leaks(filters=\"GstElement,GstBus\",stack-traces-flags=none)");
+}
+
+int liveObjects(const char *typeName)
+{
+    const GType type = g_type_from_name(typeName);
+    GstTracer *leaks = nullptr;
+    GList *tracers = gst_tracing_get_active_tracers();
+    for (GList *t = tracers; t; t = t->next)
+        if (!leaks && g_str_equal(G_OBJECT_TYPE_NAME(t->data), "GstLeaksTracer"))
+            leaks = GST_TRACER(gst_object_ref(t->data));
+    g_list_free_full(tracers, gst_object_unref);
+    if (!leaks || !type)
+        return leaks ? 0 : -1;
+    GstStructure *info = nullptr;
+    g_signal_emit_by_name(leaks, "get-live-objects", &info);
+    gst_object_unref(leaks);
+    int count = 0;
+    const GValue *list = info ? gst_structure_get_value(info, "live-objects-list") : nullptr;
+    for (guint i = 0; list && i < gst_value_list_get_size(list); ++i) {
+        const GstStructure *entry = gst_value_get_structure(gst_value_list_get_value(list, i));
+        const GValue *object = gst_structure_get_value(entry, "object");
+        if (object && G_VALUE_HOLDS_OBJECT(object) && g_value_get_object(object) &&
+            g_type_is_a(G_OBJECT_TYPE(g_value_get_object(object)), type))
+            ++count;
+    }
+    if (info)
+        gst_structure_free(info);
+    return count;
+}
+
+int openDescriptors()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
 
 bool gstreamerInitialised() { return gst_is_initialized(); }
 
@@ -189,6 +230,20 @@ FifoGuard::FifoGuard(const QString &fifo, int milliseconds) : m_state(new State)
                 state->fired = true;
                 ::close(fd);
             }
+            // A reader frees a writer waiting in its open. What the writer writes is read until it
+            // closes its end (bounded), so that it never writes into a FIFO without a reader.
+            const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+            for (int round = 0; reader >= 0 && round < 200; ++round) {
+                char buffer[4096];
+                const ssize_t n = ::read(reader, buffer, sizeof buffer);
+                if (n == 0 || (n < 0 && errno != EAGAIN))
+                    break; // no writer (any more)
+                state->fired = true;
+                if (n < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (reader >= 0)
+                ::close(reader);
             wait = std::chrono::milliseconds(100);
         }
     });

@@ -27,11 +27,10 @@ QString symlink(const QString &folder, const QString &name, const QString &targe
 // sound itself do. The FIFOs and links are made in the folder.
 void addRegularFileRows(const QString &folder, const QString &sound);
 
-// Guards a call that must not open a FIFO: if something is still blocked in opening it for reading
-// after the given time, the guard opens its writing end and closes it again (and so on, until it is
-// dismissed), which frees the reader
-// with an empty stream. fired() tells whether that was needed. Dismissed by its destructor; a path
-// that is no FIFO is not guarded.
+// Guards a call that must not open a FIFO: if something is still blocked in opening it after the given
+// time, the guard opens the other end (and so on, until it is dismissed): a reader is freed with an
+// empty stream, a writer's bytes are read and dropped. fired() tells whether that was needed.
+// Dismissed by its destructor; a path that is no FIFO is not guarded.
 class FifoGuard {
 public:
     FifoGuard(const QString &fifo, int milliseconds);
@@ -42,6 +41,15 @@ private:
     struct State;
     State *m_state;
 };
+
+// Starts GStreamer's leak tracer for elements and buses in this process. Must run before GStreamer is
+// first initialised (so first in initTestCase); later it changes nothing.
+void traceLiveObjects();
+// How many elements (pipelines included) and buses whose type is or derives from the named one are
+// alive now; -1 when the tracer does not run.
+int liveObjects(const char *typeName);
+// The file descriptors this process holds open.
+int openDescriptors();
 
 // Whether GStreamer has been initialised in this process (the fixtures initialise it too).
 bool gstreamerInitialised();
