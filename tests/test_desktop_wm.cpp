@@ -277,16 +277,21 @@ private slots:
         QFETCH(bool, recorder);
         program->start();
         QWidget *window = recorder ? static_cast<QWidget *>(FormRec) : static_cast<QWidget *>(FormPlay);
+        // The frame extents are announced before the window manager has placed the frame: a frame
+        // counts once the window is viewable, and a window manager that moves the frame does so
+        // once it has framed it.
+        const auto framed = [window] {
+            [&] { QTRY_VERIFY(viewable(window) && !frameOf(window).isEmpty()); }();
+            QTest::qWait(100);
+            return frameOf(window);
+        };
         window->show();
-        QTRY_VERIFY(!frameOf(window).isEmpty());
-        const QRect first = frameOf(window);
+        const QRect first = framed();
         for (int showing = 2; showing <= 3; ++showing) {
             window->close();
             QTRY_VERIFY(!window->isVisible());
             window->show();
-            QTRY_VERIFY(!frameOf(window).isEmpty());
-            QTest::qWait(100); // a window manager that moves the frame does so once it has framed it
-            QCOMPARE(frameOf(window), first);
+            QCOMPARE(framed(), first);
         }
         window->close();
     }
