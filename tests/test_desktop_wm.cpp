@@ -165,6 +165,21 @@ QPoint screenCentreOf(QWidget *window)
     return centre;
 }
 
+// Counts the pointer moves that reach a control.
+class MoveCounter : public QObject {
+public:
+    explicit MoveCounter(int &moves) : m_moves(moves) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            ++m_moves;
+        return false;
+    }
+
+private:
+    int &m_moves;
+};
+
 bool haveDesktop = false;
 
 } // namespace
@@ -402,6 +417,48 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         drag({firstStep}, false);
+    }
+
+    // A note dragged down onto the taskbar stops where the window manager keeps it (icewm keeps
+    // windows above its taskbar and refuses each further step). The note then knows where it really
+    // is, so its file keeps the place the user saw, not the last refused one.
+    void noteDraggedOntoTheTaskbarKnowsWhereItIs()
+    {
+        TFormNote *note = startWithNoteAt(QPoint(400, 300));
+        QVERIFY(note);
+        QTRY_COMPARE(originOf(note), QPoint(400, 300));
+        // Each step is one move of the note: the next goes only once the label has had the last.
+        int moves = 0;
+        MoveCounter counter(moves);
+        note->NoteCaption->installEventFilter(&counter);
+        const QPoint grabbed = note->NoteCaption->mapTo(note, QPoint(30, 6));
+        QPoint pointer = QPoint(400, 300) + grabbed;
+        bool down = false;
+        auto release = qScopeGuard([&] {
+            if (down)
+                pointerButton(XCB_BUTTON_RELEASE, 1);
+        });
+        pointerTo(QPoint(5, 5));
+        pointerTo(pointer);
+        QTRY_VERIFY(note->NoteCaption->underMouse());
+        pointerButton(XCB_BUTTON_PRESS, 1);
+        down = true;
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom();
+        while (pointer.y() < bottom - 2) {
+            pointer.setY(std::min(pointer.y() + 40, bottom - 2));
+            const int before = moves;
+            pointerTo(pointer);
+            QTRY_VERIFY(moves > before);
+        }
+        pointerButton(XCB_BUTTON_RELEASE, 1);
+        down = false;
+        QTRY_VERIFY(!(QGuiApplication::mouseButtons() & Qt::LeftButton));
+        QTRY_COMPARE(note->pos(), originOf(note));
+        const QPoint shown = originOf(note);
+        QVERIFY2(shown.y() < pointer.y() - grabbed.y(), "the window manager let the note go where the pointer went");
+        FormMain->SaveAllNotes();
+        const QStringList lines = program->readLines(QStringLiteral("note/1.txt"));
+        QCOMPARE(QPoint(lines.value(0).toInt(), lines.value(1).toInt()), shown);
     }
 };
 

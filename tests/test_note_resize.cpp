@@ -414,6 +414,37 @@ private slots:
         QVERIFY(!note->MouseIsDown);
     }
 
+    // A press in the text belongs to the text, whichever button (the right one opens the note's menu,
+    // whose popup then takes the release): it leaves MouseIsDown as it was, so the next drag from a
+    // band resizes from that band, not by the mode of an earlier drag.
+    void pressInTextIsNotThePanels_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("right") << int(Qt::RightButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+    void pressInTextIsNotThePanels()
+    {
+        openNote();
+        QFETCH(int, button);
+        // An earlier drag from the bottom edge leaves its mode behind.
+        hover(note->PMemo, QPoint(100, 153));
+        QCOMPARE(note->SizeMode, Mode::Bottom);
+        const QPoint inText = note->NoteMemo->mapToGlobal(QPoint(50, 50));
+        pressAt(note, inText, Qt::MouseButton(button));
+        QVERIFY(!note->MouseIsDown);
+        releaseAt(note, inText, Qt::MouseButton(button));
+        QVERIFY(!note->MouseIsDown);
+
+        hover(note->PMemo, QPoint(197, 60));
+        QCOMPARE(note->SizeMode, Mode::Right);
+        const QPoint edge = note->PMemo->mapToGlobal(QPoint(197, 60));
+        pressAt(note, edge, Qt::LeftButton);
+        pointerTo(note, edge + QPoint(30, 40));
+        releaseAt(note, edge + QPoint(30, 40), Qt::LeftButton);
+        QCOMPARE(note->geometry(), QRect(10, 20, 227, 180));
+    }
+
     // The caption label moves the note with the left button, following the pointer until the
     // button comes up; the offscreen platform has no move of its own, so the note moves itself.
     void moveByCaptionLabel()

@@ -381,7 +381,7 @@ bool TFormNote::noteCaptionEvent(QEvent *event)
             // stays exactly under it. A window manager's move would start from where the pointer
             // was when it took over, not from the press, and one that takes over only after the
             // button came up goes on moving the note until the next click.
-            move(mouse->globalPosition().toPoint() - m_labelMoveOffset);
+            platform::moveWithPointer(this, mouse->globalPosition().toPoint() - m_labelMoveOffset);
             return true;
         }
         // Where only the window system can move a window, its move takes the pointer and the

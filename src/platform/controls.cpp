@@ -72,6 +72,13 @@ void TPanel::setColor(TColor color)
 
 void TPanel::mousePressEvent(QMouseEvent *event)
 {
+    // A press that a control on the panel leaves unhandled (a right or middle press in the text)
+    // passes up to the panel; it is the control's, which keeps the pointer until the release.
+    if (!m_ownPress && childAt(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    m_ownPress = true;
     const QPoint pos = notePress(event, m_pressedInside);
     emit mouseDown(event->button(), pos.x(), pos.y());
 }
@@ -84,6 +91,12 @@ void TPanel::mouseMoveEvent(QMouseEvent *event)
 
 void TPanel::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (!m_ownPress) {
+        event->ignore();
+        return;
+    }
+    if (event->buttons() == Qt::NoButton)
+        m_ownPress = false;
     const QPoint pos = event->position().toPoint();
     const bool click = releaseClicks(event, rect(), m_pressedInside);
     emit mouseUp(event->button(), pos.x(), pos.y());

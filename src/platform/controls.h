@@ -35,6 +35,7 @@ protected:
 private:
     TColor m_color = 0;
     bool m_pressedInside = false;
+    bool m_ownPress = false; // a button went down on the panel itself and not all are up yet
 };
 
 // A label or picture that reports click, double-click and press.

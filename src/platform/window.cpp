@@ -216,6 +216,17 @@ bool startSystemMove(QWidget *window)
     return handle && handle->startSystemMove();
 }
 
+void moveWithPointer(QWidget *window, const QPoint &topLeft)
+{
+    QWindow *handle = window->windowHandle();
+    if (!handle || !window->isVisible()) {
+        window->move(topLeft);
+        return;
+    }
+    // The widget takes its position from the window system's reports, as after a move by the user.
+    handle->setPosition(topLeft);
+}
+
 } // namespace platform
 
 namespace platform {

@@ -39,6 +39,13 @@ QPoint windowPosition(const QWidget *window);
 // native move, as on the offscreen platform); the caller then moves the window itself.
 bool startSystemMove(QWidget *window);
 
+// Moves a shown top-level window that follows the pointer to a new top-left corner. The window then
+// holds the position the window system reports, not the one asked for: a window manager may keep a
+// window from a place (icewm keeps windows above its taskbar), and when it refuses step after step
+// Qt reports no move for the refusals, so a window moved as QWidget::move does would take the last
+// refused place for its own (and a save would write a place the window never was).
+void moveWithPointer(QWidget *window, const QPoint &topLeft);
+
 } // namespace platform
 
 namespace platform {
