@@ -397,6 +397,8 @@ bool TFormNote::noteCaptionEvent(QEvent *event)
         if (m_labelMove && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_labelMove = false;
             m_labelMoveEnded = true;
+            if (platform::windowPositionsReported())
+                platform::endMoveWithPointer(this);
         }
         return false;
     default:

@@ -99,21 +99,27 @@ QWidget *shownOwner(const QWidget *window)
 
 QRect screenRect() { return QRect(QPoint(0, 0), screenSize()); }
 
-// Notes where a framed window's client area was when it was hidden, as the X server has it.
-void rememberPlace(QWidget *window)
+// Where the X server has a window's client area, in screen coordinates; `fallback` where it cannot
+// tell (no X server, no native window).
+QPoint clientOrigin(const QWidget *window, QPoint fallback)
 {
-    window->setProperty(HiddenAtProperty, window->geometry().topLeft());
-    QPoint client = window->geometry().topLeft();
     if (xcb_connection_t *connection = x11Connection(); connection && window->internalWinId()) {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
             connection, xcb_translate_coordinates(connection, xcb_window_t(window->internalWinId()), root, 0, 0),
             nullptr);
         if (reply)
-            client = QPoint(reply->dst_x, reply->dst_y);
+            fallback = QPoint(reply->dst_x, reply->dst_y);
         free(reply);
     }
-    window->setProperty(ShownClientProperty, client);
+    return fallback;
+}
+
+// Notes where a framed window's client area was when it was hidden, as the X server has it.
+void rememberPlace(QWidget *window)
+{
+    window->setProperty(HiddenAtProperty, window->geometry().topLeft());
+    window->setProperty(ShownClientProperty, clientOrigin(window, window->geometry().topLeft()));
 }
 
 // Puts a framed window where it belongs just before it is mapped (see Placement).
@@ -225,6 +231,18 @@ void moveWithPointer(QWidget *window, const QPoint &topLeft)
     }
     // The widget takes its position from the window system's reports, as after a move by the user.
     handle->setPosition(topLeft);
+}
+
+void endMoveWithPointer(QWidget *window)
+{
+    if (!window->isVisible())
+        return;
+    // A window manager that refuses a move does not always say so (icewm, keeping a window off its
+    // taskbar, sends no notice for a repeated refusal), and Qt then holds the refused place. The
+    // last request of the move is where the window really is, so that both agree from here on.
+    const QPoint shown = clientOrigin(window, window->pos());
+    if (shown != window->pos())
+        window->move(shown);
 }
 
 } // namespace platform

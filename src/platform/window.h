@@ -45,6 +45,8 @@ bool startSystemMove(QWidget *window);
 // Qt reports no move for the refusals, so a window moved as QWidget::move does would take the last
 // refused place for its own (and a save would write a place the window never was).
 void moveWithPointer(QWidget *window, const QPoint &topLeft);
+// Ends such a move: the window's position becomes where the window system really has it.
+void endMoveWithPointer(QWidget *window);
 
 } // namespace platform
 
