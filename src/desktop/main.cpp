@@ -258,25 +258,13 @@ void followSession(SessionEnd &session)
 void endForSession()
 {
     bool failed = false;
-    const auto report = [&failed](const QString &path, const std::exception &e) {
-        failed = true;
-        std::fprintf(stderr, "pinlex: %s: %s\n", QFile::encodeName(path).constData(),
-                     exceptionMessage(e).toLocal8Bit().constData());
-    };
     // Before FormCreate has found the program folder nothing is loaded and nothing is saved.
     if (FormMain && !FormMain->AppPath.isEmpty()) {
-        FormMain->forEachNote([&](int, TFormNote *note) {
-            try {
-                notefile::write(note->notePath("txt"), *note);
-            } catch (const std::exception &e) {
-                report(note->notePath("txt"), e);
-            }
-        });
-        try {
-            FormMain->SaveSettings();
-        } catch (const std::exception &e) {
-            report(FormMain->AppPath + QStringLiteral("settings.ini"), e);
-        }
+        const QList<SaveFailure> failures = FormMain->saveEverything();
+        for (const SaveFailure &failure : failures)
+            std::fprintf(stderr, "pinlex: %s: %s\n", QFile::encodeName(FormMain->AppPath + failure.file).constData(),
+                         failure.reason.toLocal8Bit().constData());
+        failed = !failures.isEmpty();
     }
     endProgram(failed ? 1 : 0);
 }
@@ -385,6 +373,8 @@ template <typename F> void trySave(QList<SaveFailure> &failures, const QString &
         save();
     } catch (const EInOutError &e) {
         failures.append({file, e.message(), e.ErrorCode});
+    } catch (const std::exception &e) {
+        failures.append({file, exceptionMessage(e), 0});
     }
 }
 } // namespace
@@ -403,13 +393,15 @@ void TFormMain::SaveAllNotes()
     throwSaveFailures(failures);
 }
 
-void TFormMain::saveNotesAndSettings()
+QList<SaveFailure> TFormMain::saveEverything()
 {
     QList<SaveFailure> failures;
     saveNotes(failures);
     saveSettingsFile(failures);
-    throwSaveFailures(failures);
+    return failures;
 }
+
+void TFormMain::saveNotesAndSettings() { throwSaveFailures(saveEverything()); }
 
 void TFormMain::LoadAllNotes()
 {

@@ -88,6 +88,9 @@ public:
     // The minute's save and the exit's: every note and the settings, each tried whatever failed
     // before it; one EInOutError then names every file that could not be saved and why.
     void saveNotesAndSettings();
+    // The same pass without the error: the files that could not be saved, named from the program
+    // folder, with the reason for each (the session's end reports them on standard error).
+    QList<SaveFailure> saveEverything();
 
     // The collection.
     int FindFreeSlot();
